@@ -1,0 +1,4 @@
+// The help screen. (Skeleton: to be built.)
+#include "varnel.h"
+
+void DisplayHelp() {}

@@ -1,0 +1,11 @@
+// Varnel's entry point: banner, command line, WAD files, prompt, clean end.
+#include "varnel.h"
+
+int main(int argc, char* argv[]) {
+  Credits(stdout);
+  ParseArgs(argc, argv);
+  OpenWadFiles(argc - 1, argv + 1);
+  MainLoop();
+  CloseWadFiles();
+  return 0;
+}

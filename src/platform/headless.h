@@ -1,0 +1,38 @@
+// The scripted headless display backend, linked by the tests in place of the
+// SDL window. Keys and mouse states come from one queue, in script order; the
+// frame stays in memory (FramePixels in platform.h) and can be saved as an
+// image; beeps are counted and take no time.
+//
+// Queue semantics:
+// - a mouse read (service 3) first takes a mouse state waiting at the head of
+//   the queue, if any, and then reports the current state;
+// - KeyWaiting is true when a key is at the head; a mouse state at the head
+//   is left for the next mouse read;
+// - ReadKey takes the key at the head, first applying any mouse states before
+//   it;
+// - a ReadKey on an empty queue, or a long run of KeyWaiting calls with
+//   nothing queued, fails the test with a clear message instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace headless {
+
+void Reset();  // empty queue, counters 0, mouse present at (0, 0), no failure set
+
+void PushKey(uint16_t code);
+void PushKeys(const std::string& text);  // each character as the key that types it
+void PushMouse(int x, int y, int buttons);
+bool QueueEmpty();
+
+void SetMousePresent(bool present);       // whether the mouse reset finds a mouse
+void SetOpenFailure(const char* message);  // the next initgraph fails with it; nullptr clears
+
+int BeepCount();
+int MouseShowLevel();  // shows minus hides since the last reset of the driver
+bool GraphicsOpen();
+
+bool SavePng(const std::string& path);  // the current frame, in the standard palette
+
+}  // namespace headless

@@ -1,0 +1,97 @@
+// Varnel's platform layer: our own stand-ins for the screen, keyboard, mouse,
+// speaker and console services the system's modules call. Nothing above this
+// layer includes SDL. Two display backends sit behind it: the SDL2 window
+// (the program's own) and a scripted headless one (what the tests link).
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Graphics: an in-memory frame of 640x480 colour indices 0 to 15.
+// ---------------------------------------------------------------------------
+
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+
+// Driver and mode numbers asked for by the graphics layer.
+inline constexpr int GfxDriverVga = 9;
+inline constexpr int GfxModeVgaHi = 2;  // 640x480, 16 colours
+inline constexpr int GfxOk = 0;
+// Styles and modes.
+inline constexpr int SolidLine = 0;
+inline constexpr int NormalWidth = 1;
+inline constexpr int DefaultFont = 0;
+inline constexpr int HorizontalDir = 0;
+inline constexpr int SolidFill = 1;
+inline constexpr int CopyPut = 0;
+inline constexpr int XorPut = 1;
+
+void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
+int graphresult();  // result of the last initgraph, GfxOk or an error code
+const char* grapherrormsg(int errorcode);
+void closegraph();
+void cleardevice();
+void setlinestyle(int linestyle, unsigned upattern, int thickness);
+void setbkcolor(int color);
+void settextstyle(int font, int direction, int charsize);
+void setcolor(int color);
+int getcolor();
+void setfillstyle(int pattern, int color);
+void bar(int left, int top, int right, int bottom);  // solid, corners included
+void line(int x1, int y1, int x2, int y2);            // clipped to the screen
+void outtextxy(int x, int y, const char* text);       // glyph pixels only
+void setwritemode(int mode);                          // CopyPut or XorPut
+
+// The frame as it is now: ScreenWidth * ScreenHeight colour indices, row by row.
+const uint8_t* FramePixels();
+uint8_t FramePixel(int x, int y);  // 0 outside the screen
+
+// ---------------------------------------------------------------------------
+// Keyboard: 16-bit codes, scan code (PC set 1) in the high byte, character in
+// the low byte, as a US PC keyboard gives them.
+// ---------------------------------------------------------------------------
+
+inline constexpr uint16_t KeyEsc = 0x011B;
+inline constexpr uint16_t KeyEnter = 0x1C0D;
+inline constexpr uint16_t KeyTab = 0x0F09;
+inline constexpr uint16_t KeyShiftTab = 0x0F00;
+inline constexpr uint16_t KeyBackspace = 0x0E08;
+inline constexpr uint16_t KeySpace = 0x3920;
+inline constexpr uint16_t KeyF1 = 0x3B00;
+inline constexpr uint16_t KeyUp = 0x4800;
+inline constexpr uint16_t KeyDown = 0x5000;
+inline constexpr uint16_t KeyLeft = 0x4B00;
+inline constexpr uint16_t KeyRight = 0x4D00;
+inline constexpr uint16_t KeyIns = 0x5200;
+inline constexpr uint16_t KeyDel = 0x5300;
+
+// True when a key is waiting; does not wait for one. When nothing is waiting,
+// shows any new drawing and sleeps until the next event, at most one frame.
+bool KeyWaiting();
+// Waits for a key and removes it.
+uint16_t ReadKey();
+
+// ---------------------------------------------------------------------------
+// Mouse driver: the register interface of the DOS mouse services.
+// Service 0 reset (ax = 0xFFFF when a mouse is present), 1 show, 2 hide,
+// 3 read (cx = x, dx = y, bx = buttons: 1 left, 2 right, 4 middle),
+// 4 place (cx = x, dx = y). Positions are in 640x480 screen pixels.
+// ---------------------------------------------------------------------------
+
+struct MouseRegs {
+  uint16_t ax, bx, cx, dx;
+};
+void MouseInterrupt(MouseRegs* regs);
+
+// ---------------------------------------------------------------------------
+// Speaker: a tone of a given frequency; the caller is held until it ends.
+// ---------------------------------------------------------------------------
+
+void SpeakerTone(unsigned frequency, unsigned milliseconds);
+
+// ---------------------------------------------------------------------------
+// Console: one keystroke without echo. At the end of standard input it reads
+// as 'q', so that a paused listing ends instead of waiting forever.
+// ---------------------------------------------------------------------------
+
+int ConsoleReadKey();

@@ -1,0 +1,273 @@
+// Varnel: the shared header. Records, global variables and every module's
+// functions. The system's modules are plain procedural code: records without
+// behaviour, singly linked lists, globals and free functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------
+// Start-up, fatal errors, memory, beep, command prompt (varnel.cpp)
+// ---------------------------------------------------------------------------
+
+inline constexpr const char* VarnelVersion = "4.00";
+
+void Credits(FILE* where);
+void ParseArgs(int argc, char* argv[]);
+void Beep();
+[[noreturn]] void ProgError(const char* errstr, ...) __attribute__((format(printf, 1, 2)));
+// Memory blocks of any size (no 64 KiB limit); a request for 0 bytes gives an
+// empty block (nullptr), never an error.
+void* GetMemory(size_t size);
+void* ResizeMemory(void* old, size_t size);
+void FreeMemory(void* block);
+void MainLoop();
+
+// How a fatal error finally leaves the process. The program ends with the
+// status; a fuzzing harness replaces it in its own build.
+[[noreturn]] void ExitProgram(int status);
+
+// ---------------------------------------------------------------------------
+// WAD files and master directory, listings and dump, BUILD (wads.cpp)
+// ---------------------------------------------------------------------------
+
+struct Directory {
+  int32_t start;  // file offset of the entry's data
+  int32_t size;   // length of the entry's data in bytes
+  char name[8];   // NUL-padded; an 8-character name has no terminator
+};
+static_assert(sizeof(Directory) == 16);
+using DirPtr = Directory*;
+
+struct WadFileInfo;
+using WadPtr = WadFileInfo*;
+struct WadFileInfo {
+  WadPtr next;           // next record of WadFileList
+  const char* filename;  // borrowed: the name the file was opened under
+  FILE* fileinfo;        // opened "rb"; owned
+  char type[4];          // "IWAD" or "PWAD", not terminated
+  int32_t dirsize;       // number of directory entries
+  int32_t dirstart;      // file offset of the directory
+  DirPtr directory;      // dirsize entries in file order; owned
+};
+
+extern WadPtr WadFileList;
+
+WadPtr BasicWadOpen(const char* filename);
+void BasicWadRead(WadPtr wadfile, void* addr, int32_t size);
+void BasicWadSeek(WadPtr wadfile, int32_t offset);
+void WriteBytes(FILE* file, const void* addr, int32_t size);
+
+struct MasterDirectory;
+using MDirPtr = MasterDirectory*;
+struct MasterDirectory {
+  MDirPtr next;
+  WadPtr wadfile;  // borrowed from WadFileList
+  Directory dir;   // copy of the entry in that file's directory
+};
+
+extern MDirPtr MasterDir;
+
+void OpenWadFiles(int number, char* list[]);
+void OpenMainWad(const char* filename);
+void OpenPatchWad(const char* filename);
+void CloseWadFiles();
+MDirPtr FindMasterDir(MDirPtr from, const char* name);
+
+// An open WAD file whose name matches `name` without regard to case, or
+// which is the same file (same device and inode); nullptr when there is none.
+WadPtr FindOpenWadFile(const char* name);
+
+// Output files are written to a temporary file in the target's folder and
+// renamed over the target only when complete. A fatal error on the way
+// removes the temporary file, so the target is never left half-written.
+// CreateOutputFile returns nullptr when the temporary file cannot be made.
+FILE* CreateOutputFile(const char* target, bool text);
+void CommitOutputFile(FILE* file);  // closes the file and renames it into place
+void DiscardOutputFiles();          // closes and removes every uncommitted one
+
+void ListMasterDirectory(FILE* file);
+void ListFileDirectory(FILE* file, WadPtr wad);
+void DumpDirectoryEntry(FILE* file, const char* entryname);
+void BuildNewMainWad(const char* filename);
+
+// ---------------------------------------------------------------------------
+// Level data (edit.cpp, editsave.cpp)
+// ---------------------------------------------------------------------------
+
+struct Thing {
+  int16_t xpos, ypos;  // position in map units
+  int16_t angle;       // facing direction in degrees
+  int16_t type;        // thing type number
+  int16_t when;        // appearance flags
+};
+struct LineDef {
+  int16_t start, end;            // vertex indices
+  int16_t flags1, flags2;        // line flags
+  int16_t tag;                   // sector tag
+  int16_t sidedef1, sidedef2;    // side definition indices (-1: none)
+};
+struct SideDef {
+  int16_t xoff, yoff;      // texture offsets
+  char tex1[8];            // texture above
+  char tex2[8];            // texture below
+  char tex3[8];            // normal texture
+  int16_t sector;          // sector index
+};
+struct Vertex {
+  int16_t x, y;
+};
+struct Seg {
+  int16_t start, end;  // vertex indices
+  int16_t angle;       // direction, 65536 units to the full turn
+  int16_t linedef;     // line definition index
+  int16_t flip;        // bit 0: drawn in the other colour
+  int16_t flags;
+};
+struct SSector {
+  int16_t num;    // number of segments
+  int16_t first;  // first segment
+};
+struct Sector {
+  int16_t floorh, ceilh;  // heights
+  char floort[8];         // floor texture
+  char ceilt[8];          // ceiling texture
+  int16_t light;          // light level
+  int16_t special;        // special behaviour
+  int16_t tag;            // line definition tag
+};
+static_assert(sizeof(Thing) == 10 && sizeof(LineDef) == 14 && sizeof(SideDef) == 30);
+static_assert(sizeof(Vertex) == 4 && sizeof(Seg) == 12 && sizeof(SSector) == 4);
+static_assert(sizeof(Sector) == 26);
+
+using TPtr = Thing*;
+using LDPtr = LineDef*;
+using SDPtr = SideDef*;
+using VPtr = Vertex*;
+using SEPtr = Seg*;
+using SSPtr = SSector*;
+using SPtr = Sector*;
+
+extern MDirPtr Level;
+extern TPtr Things;
+extern LDPtr LineDefs;
+extern SDPtr SideDefs;
+extern VPtr Vertexes;
+extern SEPtr Segs;
+extern SSPtr SSectors;
+extern SPtr Sectors;
+extern int16_t NumThings, NumLineDefs, NumSideDefs, NumVertexes, NumSegs, NumSSectors,
+    NumSectors;
+extern int16_t MinX, MaxX, MinY, MaxY;
+
+void ReadLevelData(int16_t game, int16_t level);
+void ForgetLevelData();
+void SaveLevelData(const char* outfile);
+
+// The editing run (editrun.cpp)
+void EditLevel(int16_t game, int16_t level, const char* dest);
+
+// ---------------------------------------------------------------------------
+// Editor state and object types (edit.cpp)
+// ---------------------------------------------------------------------------
+
+enum ObjectType {
+  OBJ_THINGS = 1,
+  OBJ_LINEDEFS = 2,
+  OBJ_SIDEDEFS = 3,
+  OBJ_VERTEXES = 4,
+  OBJ_SEGS = 5,
+  OBJ_SECTORS = 6,
+  OBJ_SSECTORS = -1,
+  OBJ_NODES = -2,
+  OBJ_REJECT = -3,
+  OBJ_BLOCKMAP = -4,
+};
+
+// Values stay within signed 16 bits; int so that they can be handed to the
+// mouse services and the property editors by address.
+extern int OrigX, OrigY;          // map point shown at screen pixel (319, 239)
+extern int Scale;                 // map units per screen pixel, 1 to 20
+extern int PointerX, PointerY;    // pointer in screen pixels
+extern int MoveSpeed;             // pointer step and scroll unit: 20 or 1
+extern int EditMode;              // current object type, 1 to 6
+extern int CurObject;             // object under the pointer, -1 for none
+extern int LastObject;            // last object picked in this mode, -1 for none
+extern int DragObject;            // 1 while dragging
+extern int RedrawMap;             // 1 when the screen must be repainted
+extern int SaveChanges;           // 1 when the user left with Q
+extern int MadeChanges;           // 1 once the level has been changed
+extern int UseMouse;              // 1 while the mouse is used for the pointer
+extern int DefType, DefAngle, DefWhen;  // the default thing
+
+const char* GetEditObjectType();
+
+// ---------------------------------------------------------------------------
+// The map editor (editloop.cpp, editdraw.cpp, editobj.cpp, editinfo.cpp,
+// edithelp.cpp)
+// ---------------------------------------------------------------------------
+
+void EditorLoop();
+void DrawMap();
+void GetCurObject();
+void InsertObject(int objtype);
+void DeleteObject(int objtype, int objnum);
+void EditThingInfo(int* type, int* angle, int* when);
+void EditLineDefInfo();
+void EditSideDefInfo();
+void EditSectorInfo();
+void DisplayHelp();
+
+// ---------------------------------------------------------------------------
+// Thing catalogue (thing.cpp)
+// ---------------------------------------------------------------------------
+
+int GetThingColour(int16_t type);
+const char* GetThingName(int16_t type);
+const char* GetAngleName(int16_t angle);
+const char* GetWhenName(int16_t when);
+
+// ---------------------------------------------------------------------------
+// Graphics layer (gfx.cpp)
+// ---------------------------------------------------------------------------
+
+extern int GfxMode;
+
+void InitGfx();
+void TermGfx();
+void ClearScreen();
+void DrawMapLine(int mapXstart, int mapYstart, int mapXend, int mapYend);
+void DrawMapVector(int mapXstart, int mapYstart, int mapXend, int mapYend);
+void DrawScreenLine(int Xstart, int Ystart, int Xend, int Yend);
+void DrawScreenBox(int Xstart, int Ystart, int Xend, int Yend);
+void DrawScreenBox3D(int Xstart, int Ystart, int Xend, int Yend);
+void DrawScreenText(int Xstart, int Ystart, const char* msg, ...)
+    __attribute__((format(printf, 3, 4)));
+void DrawPointer();
+int ComputeAngle(int dx, int dy);
+// The map-to-screen transform for the current view.
+int MapToScreenX(int mapX);
+int MapToScreenY(int mapY);
+
+// ---------------------------------------------------------------------------
+// Mouse (mouse.cpp)
+// ---------------------------------------------------------------------------
+
+void CheckMouseDriver();
+void ShowMousePointer();
+void HideMousePointer();
+void GetMouseCoords(int* x, int* y, int* buttons);
+void SetMouseCoords(int x, int y);
+
+// ---------------------------------------------------------------------------
+// Menus and number input (menus.cpp)
+// ---------------------------------------------------------------------------
+
+void DisplayMenuText(int x0, int y0, int line, const char* text);
+int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems,
+                     const char* menustr[]);
+int DisplayMenu(int x0, int y0, const char* menutitle, ...);  // texts, then nullptr
+int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...);  // types, then 0
+int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv);
+void NotImplemented();
