@@ -1,4 +1,267 @@
-// The map display. (Skeleton: to be built.)
+// The map display: DrawMap paints the whole editor screen from scratch, the
+// map as the current mode shows it, the status bar, the highlight of the
+// object under the pointer and the information box of the mode.
+//
+// Level data comes from files nobody checked: a line definition or segment
+// whose vertex, or a side whose sector, lies outside its array is skipped, and
+// an object number that does not name a record of the current array draws no
+// highlight or box. Nothing reads outside an array.
+//
+// DrawMap runs on every pass while an object is dragged, so it keeps to plain
+// loops over the arrays and fixed buffers: nothing is allocated per repaint.
+#include <cstring>
+
+#include "platform.h"
 #include "varnel.h"
 
-void DrawMap() { RedrawMap = 0; }
+namespace {
+
+// Colours of the standard 16-colour palette used here.
+constexpr int Black = 0;
+constexpr int LightGrey = 7;
+constexpr int LightGreen = 10;
+constexpr int Yellow = 14;
+constexpr int White = 15;
+
+bool ValidVertex(int v) { return v >= 0 && v < NumVertexes; }
+
+// The line definition as a plain line or as a vector from its start vertex to
+// its end vertex; nothing when a vertex number is bad.
+void DrawLineDef(const LineDef& ld, bool vector) {
+  if (!ValidVertex(ld.start) || !ValidVertex(ld.end)) return;
+  const Vertex& s = Vertexes[ld.start];
+  const Vertex& e = Vertexes[ld.end];
+  if (vector)
+    DrawMapVector(s.x, s.y, e.x, e.y);
+  else
+    DrawMapLine(s.x, s.y, e.x, e.y);
+}
+
+void DrawSeg(const Seg& sg) {
+  if (!ValidVertex(sg.start) || !ValidVertex(sg.end)) return;
+  const Vertex& s = Vertexes[sg.start];
+  const Vertex& e = Vertexes[sg.end];
+  DrawMapVector(s.x, s.y, e.x, e.y);
+}
+
+void DrawThingMark(int x, int y) {
+  DrawMapLine(x - 10, y, x + 10, y);
+  DrawMapLine(x, y - 10, x, y + 10);
+}
+
+void DrawVertexMark(int x, int y) {
+  DrawMapLine(x - 10, y - 10, x + 10, y + 10);
+  DrawMapLine(x + 10, y - 10, x - 10, y + 10);
+}
+
+void DrawSelectionSquare(int x, int y) {
+  DrawMapLine(x - 20, y - 20, x - 20, y + 20);
+  DrawMapLine(x - 20, y + 20, x + 20, y + 20);
+  DrawMapLine(x + 20, y + 20, x + 20, y - 20);
+  DrawMapLine(x + 20, y - 20, x - 20, y - 20);
+}
+
+// Copies an 8-byte name field into a 9-character buffer: up to the first NUL,
+// the rest filled with NUL, the ninth character always NUL.
+const char* NameText(char (&buf)[9], const char (&name)[8]) {
+  strncpy(buf, name, 8);
+  buf[8] = '\0';
+  return buf;
+}
+
+// The side definition named by a line definition's side field, or nullptr
+// when the number names no side definition (-1, or outside the array).
+const SideDef* SideOf(int sidedef) {
+  if (sidedef < 0 || sidedef >= NumSideDefs) return nullptr;
+  return &SideDefs[sidedef];
+}
+
+void DrawThingsInfo() {
+  DrawScreenBox3D(447, 434, 638, 478);
+  if (CurObject >= 0 && CurObject < NumThings) {
+    const Thing& t = Things[CurObject];
+    setcolor(Yellow);
+    DrawSelectionSquare(t.xpos, t.ypos);
+    setcolor(GetThingColour(t.type));
+    DrawScreenLine(446, 433, 639, 433);
+    DrawScreenLine(639, 433, 639, 479);
+    DrawScreenLine(639, 479, 446, 479);
+    DrawScreenLine(446, 479, 446, 433);
+    setcolor(Black);
+    DrawScreenText(451, 438, "THING at (%d, %d)", t.xpos, t.ypos);
+    DrawScreenText(451, 448, "Type:  %s", GetThingName(t.type));
+    DrawScreenText(451, 458, "Angle: %s", GetAngleName(t.angle));
+    DrawScreenText(451, 468, "When:  %s", GetWhenName(t.when));
+  } else {
+    // The thing that an insertion would add.
+    DrawScreenText(451, 438, "DEFAULT THING Info");
+    DrawScreenText(451, 448, "Type:  %s", GetThingName(static_cast<int16_t>(DefType)));
+    DrawScreenText(451, 458, "Angle: %s", GetAngleName(static_cast<int16_t>(DefAngle)));
+    DrawScreenText(451, 468, "When:  %s", GetWhenName(static_cast<int16_t>(DefWhen)));
+  }
+}
+
+void DrawLineDefsInfo() {
+  if (LastObject < 0 || LastObject >= NumLineDefs) return;
+  DrawScreenBox3D(0, 435, 176, 480);
+  if (CurObject >= 0 && CurObject < NumLineDefs) {
+    setcolor(Yellow);
+    DrawLineDef(LineDefs[CurObject], true);
+    setcolor(Black);
+    DrawScreenText(5, 440, "SELECTED LINEDEF Info");
+  } else {
+    DrawScreenText(5, 440, "LAST LINEDEF Info");
+  }
+  const LineDef& ld = LineDefs[LastObject];
+  DrawScreenText(5, 450, "Flags 1:    %d", ld.flags1);
+  DrawScreenText(5, 460, "Flags 2:    %d", ld.flags2);
+  DrawScreenText(5, 470, "Sector tag: %d", ld.tag);
+}
+
+void DrawSideDefsInfo() {
+  if (LastObject < 0 || LastObject >= NumSideDefs) return;
+  DrawScreenBox3D(0, 415, 200, 480);
+  if (CurObject >= 0 && CurObject < NumSideDefs) {
+    setcolor(Yellow);
+    for (int n = 0; n < NumLineDefs; n++) {
+      const LineDef& ld = LineDefs[n];
+      if (ld.sidedef1 == CurObject || ld.sidedef2 == CurObject) DrawLineDef(ld, true);
+    }
+    setcolor(Black);
+    DrawScreenText(5, 420, "SELECTED SIDEDEF Info");
+  } else {
+    DrawScreenText(5, 420, "LAST SIDEDEF Info");
+  }
+  const SideDef& sd = SideDefs[LastObject];
+  char name[9];
+  DrawScreenText(5, 430, "X offset:       %d", sd.xoff);
+  DrawScreenText(5, 440, "Y offset:       %d", sd.yoff);
+  DrawScreenText(5, 450, "Normal texture: %s", NameText(name, sd.tex3));
+  DrawScreenText(5, 460, "Texture above:  %s", NameText(name, sd.tex1));
+  DrawScreenText(5, 470, "Texture below:  %s", NameText(name, sd.tex2));
+}
+
+void DrawVertexesInfo() {
+  if (CurObject < 0 || CurObject >= NumVertexes) return;
+  setcolor(Yellow);
+  DrawSelectionSquare(Vertexes[CurObject].x, Vertexes[CurObject].y);
+}
+
+void DrawSegsInfo() {
+  if (CurObject < 0 || CurObject >= NumSegs) return;
+  setcolor(Yellow);
+  DrawSeg(Segs[CurObject]);
+}
+
+void DrawSectorsInfo() {
+  if (LastObject < 0 || LastObject >= NumSectors) return;
+  DrawScreenBox3D(0, 395, 200, 480);
+  if (CurObject >= 0 && CurObject < NumSectors) {
+    // Every line definition with a side in the sector: through its first
+    // side, or failing that through its second one.
+    setcolor(Yellow);
+    for (int n = 0; n < NumLineDefs; n++) {
+      const LineDef& ld = LineDefs[n];
+      const SideDef* s1 = SideOf(ld.sidedef1);
+      const SideDef* s2 = SideOf(ld.sidedef2);
+      if ((s1 && s1->sector == LastObject) || (s2 && s2->sector == LastObject))
+        DrawLineDef(ld, true);
+    }
+    setcolor(Black);
+    DrawScreenText(5, 400, "SELECTED SECTOR Info");
+  } else {
+    DrawScreenText(5, 400, "LAST SECTOR Info");
+  }
+  const Sector& sc = Sectors[LastObject];
+  char name[9];
+  DrawScreenText(5, 410, "Floor height:  %d", sc.floorh);
+  DrawScreenText(5, 420, "Ceil. height:  %d", sc.ceilh);
+  DrawScreenText(5, 430, "Floor texture: %s", NameText(name, sc.floort));
+  DrawScreenText(5, 440, "Ceil. texture: %s", NameText(name, sc.ceilt));
+  DrawScreenText(5, 450, "Light level:   %d", sc.light);
+  DrawScreenText(5, 460, "Special flags: %d", sc.special);
+  DrawScreenText(5, 470, "LineDef tag:   %d", sc.tag);
+}
+
+}  // namespace
+
+void DrawMap() {
+  // The mouse driver draws its own pointer; it must be off the screen while
+  // the picture changes.
+  if (UseMouse) HideMousePointer();
+  ClearScreen();
+
+  // Line definitions.
+  if (EditMode == OBJ_LINEDEFS) {
+    setcolor(White);
+    for (int n = 0; n < NumLineDefs; n++) DrawLineDef(LineDefs[n], true);
+  } else if (EditMode != OBJ_SEGS) {
+    for (int n = 0; n < NumLineDefs; n++) {
+      setcolor((LineDefs[n].flags1 & 1) ? White : LightGrey);
+      DrawLineDef(LineDefs[n], false);
+    }
+  }
+
+  // Segments, in the colour of their flip bit.
+  if (EditMode == OBJ_SEGS) {
+    for (int n = 0; n < NumSegs; n++) {
+      setcolor(LightGreen + (Segs[n].flip & 1));
+      DrawSeg(Segs[n]);
+    }
+  }
+
+  // Vertex marks.
+  if (EditMode == OBJ_VERTEXES) {
+    setcolor(LightGreen);
+    for (int n = 0; n < NumVertexes; n++) DrawVertexMark(Vertexes[n].x, Vertexes[n].y);
+  }
+
+  // Things: in their own colours in Things mode, grey otherwise.
+  if (EditMode == OBJ_THINGS) {
+    for (int n = 0; n < NumThings; n++) {
+      setcolor(GetThingColour(Things[n].type));
+      DrawThingMark(Things[n].xpos, Things[n].ypos);
+    }
+  } else {
+    setcolor(LightGrey);
+    for (int n = 0; n < NumThings; n++) DrawThingMark(Things[n].xpos, Things[n].ypos);
+  }
+
+  // Status bar.
+  char levelname[9] = "";
+  if (Level) NameText(levelname, Level->dir.name);
+  DrawScreenBox3D(0, 0, 639, 12);
+  setcolor(White);
+  DrawScreenText(5, 3, "Editing %s on %s", GetEditObjectType(), levelname);
+  DrawScreenText(499, 3, "Press F1 for Help");
+
+  // Highlight and information box of the mode.
+  switch (EditMode) {
+    case OBJ_THINGS:
+      DrawThingsInfo();
+      break;
+    case OBJ_LINEDEFS:
+      DrawLineDefsInfo();
+      break;
+    case OBJ_SIDEDEFS:
+      DrawSideDefsInfo();
+      break;
+    case OBJ_VERTEXES:
+      DrawVertexesInfo();
+      break;
+    case OBJ_SEGS:
+      DrawSegsInfo();
+      break;
+    case OBJ_SECTORS:
+      DrawSectorsInfo();
+      break;
+    default:
+      break;
+  }
+
+  RedrawMap = 0;
+  if (UseMouse)
+    ShowMousePointer();
+  else
+    DrawPointer();
+}

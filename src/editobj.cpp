@@ -1,6 +1,127 @@
-// Object picking, insertion and deletion. (Skeleton: to be built.)
+// Object picking, insertion and deletion: the object of the current mode
+// under the pointer, and things added at the pointer or removed.
+//
+// Picking goes through the objects of the mode in array order and takes the
+// first whose reference point lies within 10 map units of the pointer on both
+// axes. Records that name a vertex, side definition or sector outside its
+// array are skipped, never read through.
+#include <cstring>
+
 #include "varnel.h"
 
-void GetCurObject() {}
-void InsertObject(int) {}
-void DeleteObject(int, int) {}
+namespace {
+
+// The pointer's map position, the inverse of the map-to-screen transform.
+// Map coordinates are signed 16-bit, so the result is taken modulo 65536.
+int16_t PointerMapX() { return static_cast<int16_t>((PointerX - 319) * Scale + OrigX); }
+int16_t PointerMapY() { return static_cast<int16_t>((239 - PointerY) * Scale + OrigY); }
+
+// Thing counts are signed 16-bit, as the level format's indices are.
+constexpr int MaxThings = 32767;
+
+}  // namespace
+
+void GetCurObject() {
+  const int mx = PointerMapX();
+  const int my = PointerMapY();
+  // The box is computed in int, so that it does not wrap round at the edges
+  // of the map's range.
+  const int x0 = mx - 10, x1 = mx + 10, y0 = my - 10, y1 = my + 10;
+  auto inBox = [&](int px, int py) { return x0 <= px && px <= x1 && y0 <= py && py <= y1; };
+  // The start vertex of a line definition or segment lies in the box.
+  auto startInBox = [&](int v) {
+    return v >= 0 && v < NumVertexes && inBox(Vertexes[v].x, Vertexes[v].y);
+  };
+
+  const int old = CurObject;
+  CurObject = -1;
+
+  switch (EditMode) {
+    case OBJ_THINGS:
+      for (int n = 0; n < NumThings; n++)
+        if (inBox(Things[n].xpos, Things[n].ypos)) {
+          CurObject = n;
+          break;
+        }
+      break;
+    case OBJ_LINEDEFS:
+      for (int n = 0; n < NumLineDefs; n++)
+        if (startInBox(LineDefs[n].start)) {
+          CurObject = n;
+          break;
+        }
+      break;
+    case OBJ_SIDEDEFS:
+      // A side definition is found as the first side of a line definition.
+      for (int n = 0; n < NumLineDefs; n++) {
+        const int sd = LineDefs[n].sidedef1;
+        if (sd >= 0 && sd < NumSideDefs && startInBox(LineDefs[n].start)) {
+          CurObject = sd;
+          break;
+        }
+      }
+      break;
+    case OBJ_VERTEXES:
+      for (int n = 0; n < NumVertexes; n++)
+        if (inBox(Vertexes[n].x, Vertexes[n].y)) {
+          CurObject = n;
+          break;
+        }
+      break;
+    case OBJ_SEGS:
+      for (int n = 0; n < NumSegs; n++)
+        if (startInBox(Segs[n].start)) {
+          CurObject = n;
+          break;
+        }
+      break;
+    case OBJ_SECTORS:
+      // A sector is found through the first side of a line definition.
+      for (int n = 0; n < NumLineDefs; n++) {
+        const int sd = LineDefs[n].sidedef1;
+        if (sd < 0 || sd >= NumSideDefs) continue;
+        const int sector = SideDefs[sd].sector;
+        if (sector >= 0 && sector < NumSectors && startInBox(LineDefs[n].start)) {
+          CurObject = sector;
+          break;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+
+  if (CurObject >= 0) LastObject = CurObject;
+  if (CurObject != old) RedrawMap = 1;
+}
+
+void InsertObject(int objtype) {
+  // Only things can be inserted; a full thing array is refused the same way.
+  if (objtype != OBJ_THINGS || NumThings >= MaxThings) {
+    Beep();
+    return;
+  }
+  const size_t size = (static_cast<size_t>(NumThings) + 1) * sizeof(Thing);
+  Things = static_cast<TPtr>(Things ? ResizeMemory(Things, size) : GetMemory(size));
+  Thing& t = Things[NumThings];
+  NumThings++;
+  t.xpos = PointerMapX();
+  t.ypos = PointerMapY();
+  t.type = static_cast<int16_t>(DefType);
+  t.angle = static_cast<int16_t>(DefAngle);
+  t.when = static_cast<int16_t>(DefWhen);
+}
+
+void DeleteObject(int objtype, int objnum) {
+  // Only things can be deleted, and only one that exists.
+  if (objtype != OBJ_THINGS || objnum < 0 || objnum >= NumThings) {
+    Beep();
+    return;
+  }
+  NumThings--;
+  // The things behind the deleted one move down one place, in order.
+  memmove(&Things[objnum], &Things[objnum + 1],
+          static_cast<size_t>(NumThings - objnum) * sizeof(Thing));
+  // Shrinking to 0 bytes releases the array; the next insertion makes a new one.
+  Things = static_cast<TPtr>(ResizeMemory(Things, static_cast<size_t>(NumThings) * sizeof(Thing)));
+}
