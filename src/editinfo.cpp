@@ -1,7 +1,261 @@
-// The object property editors. (Skeleton: to be built.)
+// The object property editors: a menu of the record's fields with their
+// current values; the chosen field is changed through a sub-menu of named
+// values or through number entry. One call changes at most one field.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include "varnel.h"
 
-void EditThingInfo(int*, int*, int*) {}
-void EditLineDefInfo() {}
-void EditSideDefInfo() {}
-void EditSectorInfo() {}
+namespace {
+
+// Each line of the line definition, side definition and sector menus is
+// formatted into a block of its own.
+constexpr size_t MenuLineSize = 60;
+
+// A texture name of 8 characters has no terminator; this copy always has one.
+struct TextureName {
+  char text[9];
+  explicit TextureName(const char (&name)[8]) {
+    std::memcpy(text, name, 8);
+    text[8] = '\0';
+  }
+};
+
+char* MenuLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+char* MenuLine(const char* format, ...) {
+  char* line = static_cast<char*>(GetMemory(MenuLineSize));
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, MenuLineSize, format, args);
+  va_end(args);
+  return line;
+}
+
+void FreeMenuLines(char** lines, int count) {
+  for (int i = 0; i < count; i++) FreeMemory(lines[i]);
+}
+
+}  // namespace
+
+void EditThingInfo(int* type, int* angle, int* when) {
+  char menustr[3][80];
+  std::snprintf(menustr[0], sizeof menustr[0], "Change Type          (Current: %s)",
+                GetThingName(static_cast<int16_t>(*type)));
+  std::snprintf(menustr[1], sizeof menustr[1], "Change Angle         (Current: %s)",
+                GetAngleName(static_cast<int16_t>(*angle)));
+  std::snprintf(menustr[2], sizeof menustr[2], "Change When Appears  (Current: %s)",
+                GetWhenName(static_cast<int16_t>(*when)));
+  int val = DisplayMenu(0, 30, CurObject >= 0 ? "Edit Selected Thing" : "Edit Default Thing",
+                        menustr[0], menustr[1], menustr[2], nullptr);
+  switch (val) {
+    case 1: {
+      int cls = DisplayMenu(42, 64, "Select Class", "Player", "Enemy", "Weapon", "Bonus",
+                            "Decoration", "Enter a decimal value", nullptr);
+      int newtype = -1;
+      switch (cls) {
+        case 1:
+          newtype = DisplayThingsMenu(84, 98, "Select Start Position Type", 1, 2, 3, 4, 11, 0);
+          break;
+        case 2:
+          newtype = DisplayThingsMenu(84, 108, "Select Enemy", 3004, 9, 3001, 3002, 58, 3003, 3006,
+                                      3005, 7, 16, 0);
+          break;
+        case 3:
+          newtype = DisplayThingsMenu(84, 118, "Select Weapon", 2001, 2002, 2003, 2004, 2005, 2008,
+                                      2007, 2010, 2047, 2006, 2049, 2048, 2046, 17, 8, 0);
+          break;
+        case 4:
+          newtype = DisplayThingsMenu(84, 128, "Select Bonus", 13, 6, 5, 2015, 2018, 2019, 2014,
+                                      2011, 2012, 2013, 2024, 2026, 2025, 2023, 2022, 2045, 0);
+          break;
+        case 5:
+          newtype = DisplayThingsMenu(84, 138, "Select Decoration", 2035, 10, 12, 15, 24, 34, 2028,
+                                      35, 46, 48, 0);
+          break;
+        case 6: {
+          // Esc here is silent: the user typed nothing to refuse.
+          int v = InputIntegerValue(84, 146, 0, 9999, *type);
+          if (v >= 0) *type = v;
+          return;
+        }
+        default:
+          Beep();
+          return;
+      }
+      if (newtype >= 0)
+        *type = newtype;
+      else
+        Beep();
+      break;
+    }
+    case 2: {
+      static constexpr int Angles[] = {90, 135, 180, 225, 270, 315, 0, 45};
+      int choice = DisplayMenu(42, 74, "Select Angle", "North", "NorthEast", "East", "SouthEast",
+                               "South", "SouthWest", "West", "NorthWest", nullptr);
+      if (choice >= 1 && choice <= 8)
+        *angle = Angles[choice - 1];
+      else
+        Beep();
+      break;
+    }
+    case 3: {
+      // The line number is the set of difficulty bits; it replaces the whole
+      // value, so the other appearance bits are cleared.
+      int choice =
+          DisplayMenu(42, 84, "Choose the difficulty level(s)", "D12         (Easy only)",
+                      "D3          (Medium only)", "D12, D3     (Easy and Medium)",
+                      "D4          (Hard only)", "D12, D4     (Easy and Hard)",
+                      "D3, D4      (Medium and Hard)", "D12, D3, D4 (Easy, Medium, Hard)", nullptr);
+      if (choice >= 1 && choice <= 7)
+        *when = choice;
+      else
+        Beep();
+      break;
+    }
+    default:
+      Beep();
+      break;
+  }
+}
+
+// The line definition, side definition and sector editors change record
+// LastObject, which is -1 until an object of the mode has been under the
+// pointer: then there is no record to edit, and the user hears a beep.
+
+void EditLineDefInfo() {
+  if (LineDefs == nullptr || LastObject < 0 || LastObject >= NumLineDefs) {
+    Beep();
+    return;
+  }
+  LineDef& ld = LineDefs[LastObject];
+  char* menustr[7];
+  menustr[0] = MenuLine("Change Flags 1            (Current: %d)", ld.flags1);
+  menustr[1] = MenuLine("Change Flags 2            (Current: %d)", ld.flags2);
+  menustr[2] = MenuLine("Change Sector tag         (Current: %d)", ld.tag);
+  menustr[3] = MenuLine("Change Starting Vertex    (Current: %d)", ld.start);
+  menustr[4] = MenuLine("Change Ending Vertex      (Current: %d)", ld.end);
+  menustr[5] = MenuLine("Change 1st SideDef number (Current: %d)", ld.sidedef1);
+  menustr[6] = MenuLine("Change 2nd SideDef number (Current: %d)", ld.sidedef2);
+  int val =
+      DisplayMenu(0, 30, CurObject >= 0 ? "Edit Selected LineDef" : "Edit Last LineDef", menustr[0],
+                  menustr[1], menustr[2], menustr[3], menustr[4], menustr[5], menustr[6], nullptr);
+  FreeMenuLines(menustr, 7);
+  int v;
+  switch (val) {
+    case 1:
+      v = InputIntegerValue(42, 64, 0, 255, ld.flags1);
+      if (v >= 0) ld.flags1 = static_cast<int16_t>(v);
+      break;
+    case 2:
+      v = InputIntegerValue(42, 74, 0, 255, ld.flags2);
+      if (v >= 0) ld.flags2 = static_cast<int16_t>(v);
+      break;
+    case 3:
+      v = InputIntegerValue(42, 84, 0, 255, ld.tag);
+      if (v >= 0) ld.tag = static_cast<int16_t>(v);
+      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      NotImplemented();
+      break;
+  }
+}
+
+void EditSideDefInfo() {
+  if (SideDefs == nullptr || LastObject < 0 || LastObject >= NumSideDefs) {
+    Beep();
+    return;
+  }
+  SideDef& sd = SideDefs[LastObject];
+  char* menustr[6];
+  menustr[0] = MenuLine("Change X offset (?)   (Current: %d)", sd.xoff);
+  menustr[1] = MenuLine("Change Y offset (?)   (Current: %d)", sd.yoff);
+  menustr[2] = MenuLine("Change Normal texture (Current: %s)", TextureName(sd.tex3).text);
+  menustr[3] = MenuLine("Change Texture above  (Current: %s)", TextureName(sd.tex1).text);
+  menustr[4] = MenuLine("Change Texture below  (Current: %s)", TextureName(sd.tex2).text);
+  menustr[5] = MenuLine("Change Sector number  (Current: %d)", sd.sector);
+  int val =
+      DisplayMenu(0, 30, CurObject >= 0 ? "Edit Selected SideDef" : "Edit Last SideDef", menustr[0],
+                  menustr[1], menustr[2], menustr[3], menustr[4], menustr[5], nullptr);
+  FreeMenuLines(menustr, 6);
+  int v;
+  switch (val) {
+    case 1:
+      v = InputIntegerValue(42, 64, -9999, 9999, sd.xoff);
+      if (v >= -9999) sd.xoff = static_cast<int16_t>(v);
+      break;
+    case 2:
+      v = InputIntegerValue(42, 74, -9999, 9999, sd.yoff);
+      if (v >= -9999) sd.yoff = static_cast<int16_t>(v);
+      break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      // Texture names cannot be typed yet, nor the sector changed.
+      NotImplemented();
+      break;
+  }
+}
+
+void EditSectorInfo() {
+  if (Sectors == nullptr || LastObject < 0 || LastObject >= NumSectors) {
+    Beep();
+    return;
+  }
+  Sector& sec = Sectors[LastObject];
+  char* menustr[7];
+  menustr[0] = MenuLine("Change Floor height  (Current: %d)", sec.floorh);
+  menustr[1] = MenuLine("Change Ceil. height  (Current: %d)", sec.ceilh);
+  menustr[2] = MenuLine("Change Floor texture (Current: %s)", TextureName(sec.floort).text);
+  menustr[3] = MenuLine("Change Ceil. texture (Current: %s)", TextureName(sec.ceilt).text);
+  menustr[4] = MenuLine("Change Light level   (Current: %d)", sec.light);
+  menustr[5] = MenuLine("Change Special flags (Current: %d)", sec.special);
+  menustr[6] = MenuLine("Change LineDef tag   (Current: %d)", sec.tag);
+  int val =
+      DisplayMenu(0, 30, CurObject >= 0 ? "Edit Selected Sector" : "Edit Last Sector", menustr[0],
+                  menustr[1], menustr[2], menustr[3], menustr[4], menustr[5], menustr[6], nullptr);
+  FreeMenuLines(menustr, 7);
+  int v;
+  switch (val) {
+    case 1:
+      v = InputIntegerValue(42, 64, -264, 264, sec.floorh);
+      if (v >= -264) sec.floorh = static_cast<int16_t>(v);
+      break;
+    case 2:
+      v = InputIntegerValue(42, 74, -264, 264, sec.ceilh);
+      if (v >= -264) sec.ceilh = static_cast<int16_t>(v);
+      break;
+    case 3:
+    case 4:
+      NotImplemented();
+      break;
+    case 5:
+      v = InputIntegerValue(42, 104, 0, 255, sec.light);
+      if (v >= 0) sec.light = static_cast<int16_t>(v);
+      break;
+    case 6: {
+      // No line stores 6; it can be typed as a decimal value.
+      static constexpr int Specials[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
+      int choice =
+          DisplayMenu(42, 114, "Choose a special behaviour", "Normal", "Light blinks randomly",
+                      "Light quickly pulsates", "Light blinks", "Light pulsates and -20% health",
+                      "-10% health", "-5% health", "Light pulsates",
+                      "Secret (credit if discovered)", "Enter a decimal value", nullptr);
+      if (choice >= 1 && choice <= 9) {
+        sec.special = static_cast<int16_t>(Specials[choice - 1]);
+      } else if (choice == 10) {
+        v = InputIntegerValue(84, 238, 0, 255, sec.special);
+        if (v >= 0) sec.special = static_cast<int16_t>(v);
+      }
+      break;
+    }
+    case 7:
+      v = InputIntegerValue(42, 124, 0, 255, sec.tag);
+      if (v >= 0) sec.tag = static_cast<int16_t>(v);
+      break;
+  }
+}
