@@ -102,7 +102,8 @@ void InsertObject(int objtype) {
     return;
   }
   const size_t size = (static_cast<size_t>(NumThings) + 1) * sizeof(Thing);
-  Things = static_cast<TPtr>(Things ? ResizeMemory(Things, size) : GetMemory(size));
+  // An empty array (after its last thing was deleted) takes a new block here.
+  Things = static_cast<TPtr>(ResizeMemory(Things, size));
   Thing& t = Things[NumThings];
   NumThings++;
   t.xpos = PointerMapX();
