@@ -1,24 +1,446 @@
 // WAD files, the master directory, listings and dump, building a main WAD.
-// (Skeleton: to be built.)
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform.h"
 #include "varnel.h"
 
 WadPtr WadFileList = nullptr;
 MDirPtr MasterDir = nullptr;
 
-WadPtr BasicWadOpen(const char*) { return nullptr; }
-void BasicWadRead(WadPtr, void*, int32_t) {}
-void BasicWadSeek(WadPtr, int32_t) {}
-void WriteBytes(FILE*, const void*, int32_t) {}
-void OpenWadFiles(int, char*[]) {}
-void OpenMainWad(const char*) {}
-void OpenPatchWad(const char*) {}
-void CloseWadFiles() {}
-MDirPtr FindMasterDir(MDirPtr, const char*) { return nullptr; }
-WadPtr FindOpenWadFile(const char*) { return nullptr; }
-FILE* CreateOutputFile(const char*, bool) { return nullptr; }
-void CommitOutputFile(FILE*) {}
-void DiscardOutputFiles() {}
-void ListMasterDirectory(FILE*) {}
-void ListFileDirectory(FILE*, WadPtr) {}
-void DumpDirectoryEntry(FILE*, const char*) {}
-void BuildNewMainWad(const char*) {}
+namespace {
+
+// Integers in WAD files are little-endian whatever the host is.
+int32_t GetLE32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                              (uint32_t(p[3]) << 24));
+}
+void PutLE32(uint8_t* p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// An entry name as text: at most 8 characters and a terminator.
+struct EntryName {
+  char text[9];
+  explicit EntryName(const char name[8]) {
+    std::memcpy(text, name, 8);
+    text[8] = '\0';
+  }
+};
+
+// The size of the open file, or -1 when it cannot be told.
+int64_t StreamSize(FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading WAD files
+// ---------------------------------------------------------------------------
+
+WadPtr BasicWadOpen(const char* filename) {
+  // The record is in the list before anything can fail, so that the fatal
+  // error's clean-up finds and releases whatever part of it exists.
+  WadPtr wad = static_cast<WadPtr>(GetMemory(sizeof(WadFileInfo)));
+  std::memset(wad, 0, sizeof(WadFileInfo));
+  wad->filename = filename;
+  WadPtr* tail = &WadFileList;
+  while (*tail) tail = &(*tail)->next;
+  *tail = wad;
+
+  wad->fileinfo = std::fopen(filename, "rb");
+  if (!wad->fileinfo) ProgError("error opening \"%s\"", filename);
+
+  BasicWadRead(wad, wad->type, 4);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0 && std::memcmp(wad->type, "PWAD", 4) != 0)
+    ProgError("\"%s\" is not a valid WAD file", filename);
+  uint8_t header[8];
+  BasicWadRead(wad, header, 8);
+  int32_t dirsize = GetLE32(header);
+  int32_t dirstart = GetLE32(header + 4);
+
+  // A directory must lie inside the file: tested before allocating, so that
+  // a broken count can neither exhaust memory nor be taken as negative.
+  int64_t filesize = StreamSize(wad->fileinfo);
+  if (dirsize < 0 || dirstart < 0 ||
+      (filesize >= 0 && int64_t(dirstart) + 16 * int64_t(dirsize) > filesize))
+    ProgError("error reading from \"%s\"", filename);
+  wad->dirsize = dirsize;
+  wad->dirstart = dirstart;
+
+  size_t bytes = 16 * static_cast<size_t>(dirsize);
+  wad->directory = static_cast<DirPtr>(GetMemory(bytes));
+  BasicWadSeek(wad, dirstart);
+  BasicWadRead(wad, wad->directory, static_cast<int32_t>(bytes));
+  for (int32_t i = 0; i < dirsize; i++) {
+    Directory& d = wad->directory[i];
+    d.start = GetLE32(reinterpret_cast<const uint8_t*>(&d.start));
+    d.size = GetLE32(reinterpret_cast<const uint8_t*>(&d.size));
+    // Negative offsets and sizes mean nothing; every reader and writer
+    // relies on them being absent.
+    if (d.start < 0 || d.size < 0) ProgError("error reading from \"%s\"", filename);
+  }
+  return wad;
+}
+
+void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
+  if (size < 0) ProgError("error reading from \"%s\"", wadfile->filename);
+  if (size == 0) return;
+  if (std::fread(addr, 1, static_cast<size_t>(size), wadfile->fileinfo) !=
+      static_cast<size_t>(size))
+    ProgError("error reading from \"%s\"", wadfile->filename);
+}
+
+void BasicWadSeek(WadPtr wadfile, int32_t offset) {
+  if (offset < 0 || std::fseek(wadfile->fileinfo, offset, SEEK_SET) != 0)
+    ProgError("error reading from \"%s\"", wadfile->filename);
+}
+
+void WriteBytes(FILE* file, const void* addr, int32_t size) {
+  if (size < 0) ProgError("error writing to file");
+  if (size == 0) return;
+  if (std::fwrite(addr, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+    ProgError("error writing to file");
+}
+
+// ---------------------------------------------------------------------------
+// The master directory
+// ---------------------------------------------------------------------------
+
+void OpenWadFiles(int number, char* list[]) {
+  if (number < 1) return;
+  OpenMainWad(list[0]);
+  for (int n = 1; n < number; n++) OpenPatchWad(list[n]);
+}
+
+void OpenMainWad(const char* filename) {
+  std::printf("Loading main WAD file: %s...\n", filename);
+  WadPtr wad = BasicWadOpen(filename);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0)
+    ProgError("\"%s\" is not the main WAD file", filename);
+  MDirPtr* tail = &MasterDir;
+  while (*tail) tail = &(*tail)->next;
+  for (int32_t i = 0; i < wad->dirsize; i++) {
+    MDirPtr node = static_cast<MDirPtr>(GetMemory(sizeof(MasterDirectory)));
+    node->next = nullptr;
+    node->wadfile = wad;
+    node->dir = wad->directory[i];
+    *tail = node;
+    tail = &node->next;
+  }
+}
+
+void OpenPatchWad(const char* filename) {
+  std::printf("Loading patch WAD file: %s...\n", filename);
+  WadPtr wad = BasicWadOpen(filename);
+  if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
+  if (wad->dirsize != 11 || wad->directory[0].name[0] != 'E' || wad->directory[0].name[2] != 'M' ||
+      wad->directory[0].name[4] != '\0')
+    ProgError("%s\" is not a understandable PWAD file", filename);
+
+  // The level's node and the ten after it are overwritten one for one; all
+  // eleven must exist before anything is changed.
+  EntryName level(wad->directory[0].name);
+  MDirPtr first = FindMasterDir(MasterDir, level.text);
+  if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.text, filename);
+  MDirPtr node = first;
+  for (int n = 0; n < 10; n++) {
+    node = node->next;
+    if (!node)
+      ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
+                level.text, filename);
+  }
+  node = first;
+  for (int32_t n = 0; n < 11; n++, node = node->next) {
+    node->wadfile = wad;
+    node->dir = wad->directory[n];
+  }
+}
+
+void CloseWadFiles() {
+  // The globals are emptied first, so that this may run again at any time,
+  // also from the fatal error's clean-up while a record is half made.
+  WadPtr wad = WadFileList;
+  WadFileList = nullptr;
+  while (wad) {
+    WadPtr next = wad->next;
+    if (wad->fileinfo) std::fclose(wad->fileinfo);
+    FreeMemory(wad->directory);
+    FreeMemory(wad);
+    wad = next;
+  }
+  MDirPtr node = MasterDir;
+  MasterDir = nullptr;
+  while (node) {
+    MDirPtr next = node->next;
+    FreeMemory(node);
+    node = next;
+  }
+}
+
+MDirPtr FindMasterDir(MDirPtr from, const char* name) {
+  for (MDirPtr node = from; node; node = node->next)
+    if (std::strncmp(node->dir.name, name, 8) == 0) return node;
+  return nullptr;
+}
+
+WadPtr FindOpenWadFile(const char* name) {
+  struct stat named;
+  bool exists = stat(name, &named) == 0;
+  for (WadPtr wad = WadFileList; wad; wad = wad->next) {
+    if (wad->filename && strcasecmp(wad->filename, name) == 0) return wad;
+    struct stat open;
+    if (exists && wad->fileinfo && fstat(fileno(wad->fileinfo), &open) == 0 &&
+        open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+      return wad;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Output files, written beside their target and renamed into place
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct OutputFile {
+  FILE* file;
+  std::string temp;
+  std::string target;
+};
+std::vector<OutputFile> OutputFiles;
+
+}  // namespace
+
+FILE* CreateOutputFile(const char* target, bool text) {
+  std::string path = target;
+  struct stat st;
+  bool exists = stat(target, &st) == 0;
+  if (path.empty() || path.back() == '/' || (exists && S_ISDIR(st.st_mode))) return nullptr;
+
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  temp = name.data();
+
+  // An overwritten file keeps its permissions; a new one gets those of any
+  // newly created file.
+  mode_t mode;
+  if (exists && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+
+  FILE* file = fdopen(fd, text ? "w" : "wb");
+  if (!file) {
+    close(fd);
+    unlink(temp.c_str());
+    return nullptr;
+  }
+  OutputFiles.push_back({file, temp, path});
+  return file;
+}
+
+void CommitOutputFile(FILE* file) {
+  for (size_t i = 0; i < OutputFiles.size(); i++) {
+    if (OutputFiles[i].file != file) continue;
+    OutputFile& out = OutputFiles[i];
+    bool failed = std::fflush(file) != 0 || std::ferror(file);
+    failed = std::fclose(file) != 0 || failed;
+    out.file = nullptr;  // closed, whatever happens next
+    if (failed || std::rename(out.temp.c_str(), out.target.c_str()) != 0)
+      ProgError("error writing to file");
+    OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+  // Not one of ours: an ordinary stream.
+  if (file && std::fclose(file) != 0) ProgError("error writing to file");
+}
+
+void DiscardOutputFiles() {
+  std::vector<OutputFile> files;
+  files.swap(OutputFiles);
+  for (auto& out : files) {
+    if (out.file) std::fclose(out.file);
+    unlink(out.temp.c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Listings and dump
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One line of a listing on the console: after the screen is full, wait for a
+// key; Q or q ends the listing. Returns true when the listing goes on.
+bool ListingPause(FILE* file, int& lines) {
+  if (file != stdout) return true;
+  if (lines++ <= 21) return true;
+  lines = 0;
+  std::printf("[Q to abort, any other key to continue]");
+  std::fflush(stdout);
+  int key = ConsoleReadKey();
+  std::printf("\r                                       \r");
+  return key != 'Q' && key != 'q';
+}
+
+}  // namespace
+
+void ListMasterDirectory(FILE* file) {
+  std::fprintf(file, "The Master Directory\n");
+  std::fprintf(file, "====================\n\n");
+  std::fprintf(file, "NAME____  FILE________________  SIZE__  START____\n");
+  int lines = 3;
+  for (MDirPtr node = MasterDir; node; node = node->next) {
+    EntryName name(node->dir.name);
+    std::fprintf(file, "%-8s  %-20s  %6ld  x%08lx\n", name.text, node->wadfile->filename,
+                 static_cast<long>(node->dir.size),
+                 static_cast<unsigned long>(static_cast<uint32_t>(node->dir.start)));
+    if (!ListingPause(file, lines)) return;
+  }
+}
+
+void ListFileDirectory(FILE* file, WadPtr wad) {
+  std::fprintf(file, "WAD File Directory\n");
+  std::fprintf(file, "==================\n\n");
+  std::fprintf(file, "Wad File: %s\n\n", wad->filename);
+  std::fprintf(file, "NAME____  SIZE__  START____  END______\n");
+  int lines = 5;
+  for (int32_t i = 0; i < wad->dirsize; i++) {
+    const Directory& d = wad->directory[i];
+    EntryName name(d.name);
+    // The offset of the entry's last byte, in 32 bits: an empty entry at
+    // offset 0 ends at xffffffff.
+    uint32_t end = static_cast<uint32_t>(int64_t(d.start) + int64_t(d.size) - 1);
+    std::fprintf(file, "%-8s  %6ld  x%08lx  x%08lx\n", name.text, static_cast<long>(d.size),
+                 static_cast<unsigned long>(static_cast<uint32_t>(d.start)),
+                 static_cast<unsigned long>(end));
+    if (!ListingPause(file, lines)) return;
+  }
+}
+
+void DumpDirectoryEntry(FILE* file, const char* entryname) {
+  bool found = false;
+  int lines = 5;
+  for (MDirPtr node = MasterDir; node; node = node->next) {
+    if (strncasecmp(node->dir.name, entryname, 8) != 0) continue;
+    found = true;
+    EntryName name(node->dir.name);
+    std::fprintf(file, "Contents of entry %s (size = 0x%08lx):\n", name.text,
+                 static_cast<unsigned long>(static_cast<uint32_t>(node->dir.size)));
+    BasicWadSeek(node->wadfile, node->dir.start);
+    for (int32_t n = 0; n < node->dir.size;) {
+      for (int col = 0; col < 16 && n < node->dir.size; col++, n++) {
+        unsigned char byte;
+        BasicWadRead(node->wadfile, &byte, 1);
+        std::fprintf(file, " %02X", byte);
+      }
+      std::fprintf(file, "\n");
+      if (file != stdout || lines++ <= 21) continue;
+      lines = 0;
+      std::printf("[Q to abort, S to skip this entry, any other key to continue]");
+      std::fflush(stdout);
+      int key = ConsoleReadKey();
+      std::printf("\r                                                             \r");
+      if (key == 'S' || key == 's') break;
+      if (key == 'Q' || key == 'q') return;
+    }
+  }
+  if (!found) std::printf("[Entry not in master directory]\n");
+}
+
+// ---------------------------------------------------------------------------
+// Building a new main WAD
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t CopyChunk = 32768;
+constexpr size_t CopyBufferSize = 32770;
+
+// The copy buffer, released however the build ends.
+struct CopyBuffer {
+  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
+  ~CopyBuffer() { FreeMemory(bytes); }
+};
+
+void WriteLE32(FILE* file, int32_t v) {
+  uint8_t bytes[4];
+  PutLE32(bytes, v);
+  WriteBytes(file, bytes, 4);
+}
+
+}  // namespace
+
+void BuildNewMainWad(const char* filename) {
+  std::printf("Building a new Main Wad file \"%s\" (size approx 10000K)\n", filename);
+  FILE* file = CreateOutputFile(filename, false);
+  if (!file) ProgError("unable to open file \"%s\"", filename);
+
+  WriteBytes(file, "IWAD", 4);
+  WriteLE32(file, WadFileList ? WadFileList->dirsize : 0);
+  WriteLE32(file, 12);
+
+  CopyBuffer copy;
+  uint8_t* buffer = copy.bytes;
+  // Offsets in a WAD file are signed 32-bit: a total beyond that cannot be
+  // written as a valid file.
+  int64_t total = 12;
+  for (MDirPtr node = MasterDir; node; node = node->next) {
+    total += node->dir.size;
+    if (total > INT32_MAX) ProgError("error writing to file");
+    BasicWadSeek(node->wadfile, node->dir.start);
+    int32_t left = node->dir.size;
+    while (left > CopyChunk) {
+      BasicWadRead(node->wadfile, buffer, CopyChunk);
+      WriteBytes(file, buffer, CopyChunk);
+      left -= CopyChunk;
+    }
+    if (left > 0) {
+      BasicWadRead(node->wadfile, buffer, left);
+      WriteBytes(file, buffer, left);
+    }
+    std::printf("Size: %dK\r", static_cast<int>(total / 1024));
+  }
+  int32_t dirstart = static_cast<int32_t>(total);
+
+  int32_t offset = 12;
+  int index = 0;
+  for (MDirPtr node = MasterDir; node; node = node->next, index++) {
+    if (index % 100 == 0) std::printf("Outputting directory %04d...\r", index);
+    uint8_t entry[16];
+    PutLE32(entry, node->dir.start == 0 ? 0 : offset);
+    PutLE32(entry + 4, node->dir.size);
+    std::memcpy(entry + 8, node->dir.name, 8);
+    WriteBytes(file, entry, 16);
+    offset += node->dir.size;
+  }
+
+  if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
+  WriteLE32(file, dirstart);
+  std::printf("                            \r");
+  CommitOutputFile(file);
+}
