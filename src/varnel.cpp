@@ -96,4 +96,214 @@ void FreeMemory(void* block) { std::free(block); }
 // The command prompt
 // ---------------------------------------------------------------------------
 
-void MainLoop() {}
+namespace {
+
+constexpr size_t InputSize = 120;  // a command line holds at most 119 characters
+
+// Reads one line from standard input without its end. A longer line is cut
+// after 119 characters and the rest of it discarded. False at the end of
+// input when nothing more was read.
+bool ReadCommandLine(char input[InputSize]) {
+  std::fflush(stdout);
+  size_t length = 0;
+  int c;
+  bool any = false;
+  while ((c = std::getchar()) != EOF && c != '\n') {
+    any = true;
+    if (length < InputSize - 1) input[length++] = static_cast<char>(c);
+  }
+  input[length] = '\0';
+  return any || c == '\n';
+}
+
+void UpperCase(char* word) {
+  for (; *word; word++)
+    if (*word >= 'a' && *word <= 'z') *word = static_cast<char>(*word - 'a' + 'A');
+}
+
+// The value of a number word: an optional sign and the leading digits,
+// anything after them ignored, 0 without digits. Large values stay large
+// (they do not wrap around into a valid range).
+long long NumberValue(const char* word) {
+  bool negative = false;
+  if (*word == '+' || *word == '-') negative = *word++ == '-';
+  long long value = 0;
+  for (; *word >= '0' && *word <= '9'; word++)
+    if (value < 1000000000LL) value = value * 10 + (*word - '0');
+  return negative ? -value : value;
+}
+
+bool IsCommand(const char* word, const char* full, const char* abbreviation) {
+  return std::strcmp(word, full) == 0 || (abbreviation && std::strcmp(word, abbreviation) == 0);
+}
+
+// Output files of the listings, and every other file written, must not be
+// one of the WAD files being read.
+bool RefuseOpenFile(const char* name) {
+  if (!FindOpenWadFile(name)) return false;
+  std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", name);
+  return true;
+}
+
+// A listing file: the banner, the listing without pauses, the closing line.
+template <typename Body>
+void WriteListingFile(const char* name, Body body) {
+  FILE* file = CreateOutputFile(name, true);
+  if (!file) ProgError("error opening output file \"%s\"", name);
+  Credits(file);
+  body(file);
+  std::fprintf(file, "\nEnd of file.\n");
+  CommitOutputFile(file);
+}
+
+void ShowHelp() {
+  std::printf("?                                 -- to display this text\n");
+  std::printf("B[uild] <WadFile>                 -- to build a new main WAD file\n");
+  std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
+  std::printf("                                          a patch wad file\n");
+  std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
+  std::printf("M[aster] [outfile]                -- to list the master directory\n");
+  std::printf("Q[uit]                            -- to quit\n");
+  std::printf("W[ads]                            -- to display the open wads\n");
+}
+
+void ShowWads() {
+  WadPtr wad = WadFileList;
+  if (!wad) return;
+  std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
+  for (wad = wad->next; wad; wad = wad->next) {
+    char game = wad->dirsize > 0 ? wad->directory[0].name[1] : '?';
+    char level = wad->dirsize > 0 ? wad->directory[0].name[3] : '?';
+    std::printf("%-20s  PWAD  (Patch wad file for game %c level %c)\n", wad->filename, game, level);
+  }
+}
+
+void EditCommand(char* gameword, char* levelword, const char* dest) {
+  if (!gameword) {
+    std::printf("[Game episode number missing.]\n");
+    return;
+  }
+  UpperCase(gameword);
+  long long game = NumberValue(gameword);
+  if (!levelword) {
+    std::printf("[Game level number missing.]\n");
+    return;
+  }
+  UpperCase(levelword);
+  if (game < 1 || game > 3) {
+    std::printf("[Invalid game episode number (%s).]\n", gameword);
+    return;
+  }
+  long long level = NumberValue(levelword);
+  if (level < 1 || level > 9) {
+    std::printf("[Invalid game level number (%s).]\n", levelword);
+    return;
+  }
+  if (!dest) {
+    std::printf("[Resulting Patch Wadfile name missing.]\n");
+    return;
+  }
+  if (RefuseOpenFile(dest)) return;
+  EditLevel(static_cast<int16_t>(game), static_cast<int16_t>(level), dest);
+}
+
+void BuildCommand(const char* filename) {
+  if (!filename) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  if (RefuseOpenFile(filename)) return;
+  BuildNewMainWad(filename);
+}
+
+void ListCommand(const char* wadname, const char* outname) {
+  if (!wadname) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  WadPtr wad = WadFileList;
+  while (wad && strcasecmp(wad->filename, wadname) != 0) wad = wad->next;
+  if (!wad) {
+    std::printf("[Wad file \"%s\" is not open.]\n", wadname);
+    return;
+  }
+  if (!outname) {
+    ListFileDirectory(stdout, wad);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting directory of \"%s\" to \"%s\".\n", wad->filename, outname);
+  WriteListingFile(outname, [wad](FILE* file) { ListFileDirectory(file, wad); });
+}
+
+void MasterCommand(const char* outname) {
+  if (!outname) {
+    ListMasterDirectory(stdout);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting master directory to \"%s\".\n", outname);
+  WriteListingFile(outname, [](FILE* file) { ListMasterDirectory(file); });
+}
+
+void DumpCommand(char* entryname, const char* outname) {
+  if (!entryname) {
+    std::printf("[Object name argument missing.]\n");
+    return;
+  }
+  UpperCase(entryname);
+  if (!outname) {
+    DumpDirectoryEntry(stdout, entryname);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting directory entry data to \"%s\".\n", outname);
+  WriteListingFile(outname, [entryname](FILE* file) { DumpDirectoryEntry(file, entryname); });
+}
+
+}  // namespace
+
+void MainLoop() {
+  char input[InputSize];
+  for (;;) {
+    std::printf("\n[? for help]> ");
+    // The end of input is taken as QUIT.
+    if (!ReadCommandLine(input)) std::strcpy(input, "QUIT");
+    std::printf("\n");
+
+    // Words are separated by spaces only; tabs belong to words. File names
+    // keep the case they were typed in.
+    char* words[4] = {};
+    int count = 0;
+    char* save = nullptr;
+    for (char* w = strtok_r(input, " ", &save); w && count < 4; w = strtok_r(nullptr, " ", &save))
+      words[count++] = w;
+    char* com = words[0];
+    if (!com) {
+      std::printf("[Please enter a command.]\n");
+      continue;
+    }
+    UpperCase(com);
+
+    if (IsCommand(com, "?", nullptr)) {
+      ShowHelp();
+    } else if (IsCommand(com, "WADS", "W")) {
+      ShowWads();
+    } else if (IsCommand(com, "QUIT", "Q")) {
+      std::printf("Goodbye...\n");
+      return;
+    } else if (IsCommand(com, "EDIT", "E")) {
+      EditCommand(words[1], words[2], words[3]);
+    } else if (IsCommand(com, "BUILD", "B")) {
+      BuildCommand(words[1]);
+    } else if (IsCommand(com, "LIST", "L")) {
+      ListCommand(words[1], words[2]);
+    } else if (IsCommand(com, "MASTER", "M")) {
+      MasterCommand(words[1]);
+    } else if (IsCommand(com, "DUMP", "D")) {
+      DumpCommand(words[1], words[2]);
+    } else {
+      std::printf("[Unknown command \"%s\"!]\n", com);
+    }
+  }
+}
