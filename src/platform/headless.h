@@ -26,12 +26,13 @@ void PushKeys(const std::string& text);  // each character as the key that types
 void PushMouse(int x, int y, int buttons);
 bool QueueEmpty();
 
-void SetMousePresent(bool present);       // whether the mouse reset finds a mouse
+void SetMousePresent(bool present);        // whether the mouse reset finds a mouse
 void SetOpenFailure(const char* message);  // the next initgraph fails with it; nullptr clears
 
 int BeepCount();
 int MouseShowLevel();  // shows minus hides since the last reset of the driver
 bool GraphicsOpen();
+bool PointerShown();  // whether the mouse driver's pointer is visible now
 
 bool SavePng(const std::string& path);  // the current frame, in the standard palette
 

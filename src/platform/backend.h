@@ -1,0 +1,56 @@
+// The small interface between the platform layer's shared code (frame,
+// drawing, mouse driver logic, key codes) and the display backend that is
+// linked in: the SDL2 window in the program, the scripted headless one in the
+// tests. Nothing outside src/platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace backend {
+
+// Opens the display for the 640x480 frame. On failure returns false and puts
+// a description of the cause in `error`.
+bool OpenDisplay(std::string& error);
+void CloseDisplay();  // harmless when nothing is open
+
+// Mouse: whether a pointing device is there, the current position (640x480
+// pixels) and button bits, placing the pointer, and showing or hiding it.
+bool MousePresent();
+void ReadMouse(int& x, int& y, int& buttons);
+void PlaceMouse(int x, int y);
+void SetPointerVisible(bool visible);
+
+}  // namespace backend
+
+namespace platform {
+
+// Bumped by every drawing operation, so that a backend can tell whether the
+// frame changed since it last showed it.
+extern uint32_t FrameGeneration;
+// The frame itself, ScreenWidth * ScreenHeight colour indices.
+uint8_t* FrameBuffer();
+
+// The standard 16-colour palette as 0xRRGGBB.
+inline constexpr uint32_t Palette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The 8x8 font: 8 rows per character, the leftmost pixel in the top bit.
+struct FontRows {
+  uint8_t rows[256][8];
+};
+extern const FontRows Font;
+
+// The key code a US PC keyboard gives for the character `c` typed on it
+// (shifted characters with the scan code of their key, control characters as
+// Ctrl with the letter); 0 when no key types it.
+uint16_t KeyCodeForChar(unsigned char c);
+
+// Shows minus hides since the last reset of the mouse driver.
+int MouseShowBalance();
+// Back to the state after start-up: counter -1 (hidden), balance 0.
+void ResetMouseDriver();
+
+}  // namespace platform

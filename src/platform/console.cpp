@@ -1,0 +1,100 @@
+// One keystroke from the console without echo. When standard input is a
+// terminal it is switched to raw mode for the read and restored afterwards,
+// also when a signal ends the program meanwhile. The key is read through the
+// stdio stream that the prompt reads lines from, so nothing buffered there is
+// lost.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+
+#include "platform.h"
+
+namespace {
+
+struct termios SavedTerminal;
+volatile sig_atomic_t TerminalRaw = 0;
+
+constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction OldActions[sizeof RestoredSignals / sizeof RestoredSignals[0]];
+
+void RestoreTerminal() {
+  if (TerminalRaw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
+    TerminalRaw = 0;
+  }
+}
+
+// Puts the terminal back and lets the signal do what it would have done.
+void OnSignal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Restores the terminal and the previous signal handlers when the read ends.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    if (tcgetattr(STDIN_FILENO, &SavedTerminal) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (size_t i = 0; i < std::size(RestoredSignals); i++)
+      sigaction(RestoredSignals[i], &sa, &OldActions[i]);
+    installed_ = true;
+    struct termios raw = SavedTerminal;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) TerminalRaw = 1;
+  }
+  ~RawTerminal() {
+    RestoreTerminal();
+    if (installed_)
+      for (size_t i = 0; i < std::size(RestoredSignals); i++)
+        sigaction(RestoredSignals[i], &OldActions[i], nullptr);
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+  // Reads the rest of an escape sequence (an arrow or function key) that
+  // arrives with its Esc, so that it does not reach the next prompt line.
+  void SkipEscapeSequence() {
+    if (!TerminalRaw) return;
+    struct termios quick = SavedTerminal;
+    quick.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quick.c_cc[VMIN] = 0;
+    quick.c_cc[VTIME] = 1;  // a tenth of a second
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quick) != 0) return;
+    int c = std::getchar();
+    if (c == '[' || c == 'O') {
+      // Parameter and intermediate bytes, up to the final byte.
+      while ((c = std::getchar()) != EOF && !(c >= 0x40 && c <= 0x7E)) {
+      }
+    } else if (c != EOF) {
+      std::ungetc(c, stdin);  // a key of its own, typed right after Esc
+    }
+    if (c == EOF) std::clearerr(stdin);
+  }
+
+ private:
+  bool installed_ = false;
+};
+
+}  // namespace
+
+int ConsoleReadKey() {
+  std::fflush(stdout);
+  int c;
+  if (isatty(STDIN_FILENO)) {
+    RawTerminal raw;
+    c = std::getchar();
+    if (c == 0x1B) raw.SkipEscapeSequence();
+  } else {
+    c = std::getchar();
+  }
+  return c == EOF ? 'q' : c;
+}

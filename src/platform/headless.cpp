@@ -1,0 +1,165 @@
+// The scripted headless display backend that the tests link in place of the
+// SDL window. Keys and mouse states come from one queue in script order, the
+// frame stays in memory, beeps are counted and take no time, and a read that
+// would wait forever fails loudly instead of hanging the test.
+#include "headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace {
+
+struct Event {
+  bool isKey;
+  uint16_t key;
+  int x, y, buttons;
+};
+
+// How many KeyWaiting calls in a row may find no key while nothing changes in
+// the queue before the script is taken to be stuck.
+constexpr int IdlePollLimit = 100000;
+
+std::deque<Event> Queue;
+bool MousePresent = true;
+int MouseX = 0, MouseY = 0, MouseButtons = 0;
+bool PointerVisible = false;
+int Beeps = 0;
+int IdlePolls = 0;
+bool Open = false;
+std::string OpenFailure;
+bool FailNextOpen = false;
+
+[[noreturn]] void Stuck(const char* what) {
+  std::fprintf(stderr,
+               "\nheadless: %s: the script has no more keys (%zu events left in the queue)\n", what,
+               Queue.size());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void ApplyMouse(const Event& e) {
+  MouseX = e.x;
+  MouseY = e.y;
+  MouseButtons = e.buttons;
+}
+
+}  // namespace
+
+namespace headless {
+
+void Reset() {
+  Queue.clear();
+  MousePresent = true;
+  MouseX = MouseY = MouseButtons = 0;
+  PointerVisible = false;
+  Beeps = 0;
+  IdlePolls = 0;
+  FailNextOpen = false;
+  OpenFailure.clear();
+  platform::ResetMouseDriver();
+}
+
+void PushKey(uint16_t code) {
+  Queue.push_back({true, code, 0, 0, 0});
+  IdlePolls = 0;
+}
+
+void PushKeys(const std::string& text) {
+  for (unsigned char c : text) {
+    uint16_t code = platform::KeyCodeForChar(c);
+    if (code == 0) {
+      std::fprintf(stderr, "headless: no key types the character 0x%02X\n", c);
+      std::abort();
+    }
+    PushKey(code);
+  }
+}
+
+void PushMouse(int x, int y, int buttons) {
+  Queue.push_back({false, 0, x, y, buttons});
+  IdlePolls = 0;
+}
+
+bool QueueEmpty() { return Queue.empty(); }
+
+void SetMousePresent(bool present) { MousePresent = present; }
+
+void SetOpenFailure(const char* message) {
+  FailNextOpen = message != nullptr;
+  OpenFailure = message ? message : "";
+}
+
+int BeepCount() { return Beeps; }
+int MouseShowLevel() { return platform::MouseShowBalance(); }
+bool GraphicsOpen() { return Open; }
+bool PointerShown() { return PointerVisible; }
+
+}  // namespace headless
+
+namespace backend {
+
+bool OpenDisplay(std::string& error) {
+  if (FailNextOpen) {
+    FailNextOpen = false;
+    error = OpenFailure;
+    OpenFailure.clear();
+    return false;
+  }
+  Open = true;
+  return true;
+}
+
+void CloseDisplay() { Open = false; }
+
+bool MousePresent() { return ::MousePresent; }
+
+void ReadMouse(int& x, int& y, int& buttons) {
+  if (!Queue.empty() && !Queue.front().isKey) {
+    ApplyMouse(Queue.front());
+    Queue.pop_front();
+    IdlePolls = 0;
+  }
+  x = MouseX;
+  y = MouseY;
+  buttons = MouseButtons;
+}
+
+void PlaceMouse(int x, int y) {
+  MouseX = x;
+  MouseY = y;
+}
+
+void SetPointerVisible(bool visible) { PointerVisible = visible; }
+
+}  // namespace backend
+
+bool KeyWaiting() {
+  if (!Queue.empty() && Queue.front().isKey) {
+    IdlePolls = 0;
+    return true;
+  }
+  if (++IdlePolls >= IdlePollLimit) {
+    IdlePolls = 0;
+    Stuck(Queue.empty() ? "KeyWaiting polled 100000 times with nothing queued"
+                        : "KeyWaiting polled 100000 times with only an unread mouse state queued");
+  }
+  return false;
+}
+
+uint16_t ReadKey() {
+  while (!Queue.empty() && !Queue.front().isKey) {
+    ApplyMouse(Queue.front());
+    Queue.pop_front();
+  }
+  if (Queue.empty()) Stuck("ReadKey on an empty queue");
+  uint16_t key = Queue.front().key;
+  Queue.pop_front();
+  IdlePolls = 0;
+  return key;
+}
+
+void SpeakerTone(unsigned, unsigned) { Beeps++; }
