@@ -1,0 +1,220 @@
+// The help screen: its box and lines in each situation, checked by rendering
+// every expected line again with the same font at the same place, and the
+// key that closes it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform.h"
+#include "varnel.h"
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+
+Frame Snapshot() {
+  const uint8_t* p = FramePixels();
+  return Frame(p, p + ScreenWidth * ScreenHeight);
+}
+
+// Renders `text` in `fg` on a plain light grey cell row at (x, y) of the live
+// frame and counts the pixels of those cells in which the snapshot differs;
+// -1 when the rendering has no ink at all.
+int TextDiff(const Frame& shot, int x, int y, const std::string& text, int fg) {
+  const int w = 8 * static_cast<int>(text.size());
+  setwritemode(CopyPut);
+  setfillstyle(SolidFill, 7);
+  bar(x, y, x + w - 1, y + 7);
+  setcolor(fg);
+  outtextxy(x, y, text.c_str());
+  int diffs = 0, ink = 0;
+  for (int py = y; py < y + 8; py++)
+    for (int px = x; px < x + w; px++) {
+      if (FramePixel(px, py) == fg) ink++;
+      if (FramePixel(px, py) != shot[size_t(py) * ScreenWidth + size_t(px)]) diffs++;
+    }
+  return ink > 0 ? diffs : -1;
+}
+
+struct Line {
+  int x, y;
+  std::string text;
+  int colour;
+};
+
+// The lines shown in every situation.
+std::vector<Line> CommonLines() {
+  return {{240, 122, "Varnel", 11},
+          {150, 165, "Use the mouse or the cursor keys to move", 0},
+          {150, 175, "around.  The map scrolls when the pointer", 0},
+          {150, 185, "reaches the edge of the screen.", 0},
+          {150, 205, "Other useful keys are:", 0},
+          {150, 220, "Space - Change the move/scroll speed.", 0},
+          {150, 230, "Esc   - Exit without saving changes.", 0},
+          {150, 240, "Q     - Quit, saving changes.", 0},
+          {150, 250, "+/-   - Change the map scale.", 0},
+          {150, 300, "Enter - Edit the default/selected object.", 0},
+          {150, 320, "You may also use the left mouse button to", 0},
+          {150, 330, "insert/drag an object and the right mouse", 0},
+          {150, 340, "button to delete any selected object.", 0},
+          {150, 365, "Press any key to return to the editor...", 14}};
+}
+
+class HelpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    ForgetLevelData();
+    FreeMemory(Things);
+    Things = nullptr;
+    NumThings = 0;
+    InitGfx();
+    // xpos, ypos, angle, type, when
+    const Thing things[] = {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}};
+    Things = static_cast<TPtr>(GetMemory(sizeof things));
+    memcpy(Things, things, sizeof things);
+    NumThings = 2;
+    UseMouse = 0;
+    DefType = 3004;
+    RedrawMap = 0;
+    CurObject = -1;
+  }
+  void TearDown() override {
+    TermGfx();
+    ForgetLevelData();
+    FreeMemory(Things);
+    Things = nullptr;
+    NumThings = 0;
+  }
+};
+
+struct HelpCase {
+  const char* name;
+  int mode, cur;
+  int titleX;
+  std::string title;
+  std::vector<Line> lines;  // those of this situation
+};
+
+class HelpCases : public HelpTest, public testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpCases, BoxAndLines) {
+  const HelpCase& c = GetParam();
+  EditMode = c.mode;
+  CurObject = c.cur;
+  headless::PushKey('q');
+  DisplayHelp();
+  EXPECT_EQ(RedrawMap, 1);
+  EXPECT_TRUE(headless::QueueEmpty());
+  const Frame shot = Snapshot();
+  // The raised box: its bevel and its grey inside.
+  EXPECT_EQ(shot[100 * ScreenWidth + 140], 15);
+  EXPECT_EQ(shot[101 * ScreenWidth + 141], 15);
+  EXPECT_EQ(shot[380 * ScreenWidth + 300], 8);
+  EXPECT_EQ(shot[379 * ScreenWidth + 499], 8);
+  EXPECT_EQ(shot[110 * ScreenWidth + 400], 7);
+  EXPECT_EQ(shot[375 * ScreenWidth + 495], 7);
+  EXPECT_EQ(TextDiff(shot, c.titleX, 135, c.title, 11), 0) << c.title;
+  std::vector<Line> lines = CommonLines();
+  lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+  for (const Line& l : lines) EXPECT_EQ(TextDiff(shot, l.x, l.y, l.text, l.colour), 0) << l.text;
+}
+
+const std::vector<Line> GreyDel = {{150, 280, "Del   - Delete the selected object", 8},
+                                   {150, 290, "        (none for now).", 8}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, HelpCases,
+    testing::Values(
+        HelpCase{"ThingsOverNothing",
+                 OBJ_THINGS,
+                 -1,
+                 248,
+                 "- Things Editor -",
+                 {{150, 260, "Ins   - Insert a default thing", 0},
+                  {150, 270, "        (Trooper).", 0},
+                  GreyDel[0],
+                  GreyDel[1]}},
+        HelpCase{"ThingsOverAnImp",
+                 OBJ_THINGS,
+                 0,
+                 248,
+                 "- Things Editor -",
+                 {{150, 260, "Ins   - Drag the current thing", 0},
+                  {150, 270, "        (Imp).", 0},
+                  {150, 280, "Del   - Delete the selected object", 0},
+                  {150, 290, "        (Imp).", 0}}},
+        HelpCase{"ThingsOverAnUnknownType",
+                 OBJ_THINGS,
+                 1,
+                 248,
+                 "- Things Editor -",
+                 {{150, 270, "        (Unknown <0014>).", 0},
+                  {150, 290, "        (Unknown <0014>).", 0}}},
+        HelpCase{"SectorsOverASector",
+                 OBJ_SECTORS,
+                 0,
+                 244,
+                 "- Sectors Editor -",
+                 {{150, 260, "Ins   - Insert a new object or drag", 0},
+                  {150, 270, "        the current one.", 0},
+                  GreyDel[0],
+                  GreyDel[1]}},
+        HelpCase{"LineDefsOverNothing",
+                 OBJ_LINEDEFS,
+                 -1,
+                 240,
+                 "- LineDefs Editor -",
+                 {{150, 260, "Ins   - Insert a new object or drag", 0}, GreyDel[0], GreyDel[1]}},
+        // A stale object number is not a thing under the pointer.
+        HelpCase{"ThingsObjectOutsideTheArray",
+                 OBJ_THINGS,
+                 2,
+                 248,
+                 "- Things Editor -",
+                 {{150, 260, "Ins   - Insert a default thing", 0}, GreyDel[0], GreyDel[1]}}),
+    [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HelpTest, TheDefaultThingIsNamed) {
+  EditMode = OBJ_THINGS;
+  DefType = 2035;
+  headless::PushKey(KeyEsc);
+  DisplayHelp();
+  EXPECT_EQ(TextDiff(Snapshot(), 150, 270, "        (Barrel).", 0), 0);
+}
+
+TEST_F(HelpTest, OutsideTheBoxTheMapStays) {
+  setfillstyle(SolidFill, 4);
+  bar(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+  EditMode = OBJ_VERTEXES;
+  headless::PushKey(KeyEnter);
+  DisplayHelp();
+  EXPECT_EQ(FramePixel(139, 200), 4);
+  EXPECT_EQ(FramePixel(501, 200), 4);
+  EXPECT_EQ(FramePixel(300, 99), 4);
+  EXPECT_EQ(FramePixel(300, 381), 4);
+  EXPECT_EQ(FramePixel(300, 110), 7);
+}
+
+// A mouse click does not close the help; the key after it does, and it is
+// taken from the queue so that the editor never sees it.
+TEST_F(HelpTest, MouseClickDoesNotCloseAndTheKeyIsConsumed) {
+  CheckMouseDriver();
+  ASSERT_EQ(UseMouse, 1);
+  ShowMousePointer();
+  const int shown = headless::MouseShowLevel();
+  EditMode = OBJ_THINGS;
+  headless::PushMouse(300, 300, 1);
+  headless::PushMouse(300, 300, 0);
+  headless::PushKey('Q');
+  DisplayHelp();
+  EXPECT_TRUE(headless::QueueEmpty());
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(headless::MouseShowLevel(), shown);
+  EXPECT_EQ(RedrawMap, 1);
+}
+
+}  // namespace
