@@ -1,0 +1,609 @@
+// The program as a user drives it: scripted standard input, the console
+// output compared exactly, exit statuses, and written files byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/wad_fixture.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::Wad;
+
+namespace {
+
+const std::string Banner =
+    "New Varnel: Varnel, ver 4.00.\n"
+    "Written by the Varnel developers.\n"
+    "Maintained by the Varnel developers and contributors.\n\n";
+const std::string Prompt = "\n[? for help]> \n";
+const std::string Goodbye = Prompt + "Goodbye...\n";
+const std::string ListPause =
+    "[Q to abort, any other key to continue]\r                                       \r";
+const std::string DumpPause =
+    "[Q to abort, S to skip this entry, any other key to continue]\r" + std::string(61, ' ') + "\r";
+
+std::string Format(const char* format, auto... args) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+std::string Loading(const std::string& main, const std::vector<std::string>& patches = {}) {
+  std::string s = "Loading main WAD file: " + main + "...\n";
+  for (auto& p : patches) s += "Loading patch WAD file: " + p + "...\n";
+  return s;
+}
+
+std::string Fatal(const std::string& message) {
+  return "\nProgram Error: *** " + message + " ***\n";
+}
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A main WAD with the usual level layout around one level.
+Wad MainWad() {
+  Wad w;
+  w.Add("PLAYPAL", Bytes(17, 0xAB));
+  w.AddLevel("E1M1", fixture::Things({{1, 2, 90, 1, 7}}), Bytes(14, 1), Bytes(30, 2),
+             fixture::Vertexes({{0, 0}, {64, 0}}));
+  w.AddLevel("E1M2", fixture::Things({{3, 4, 0, 1, 7}}));
+  w.Add("ENDOOM", Bytes(40, 0x20));
+  return w;
+}
+
+Wad PatchFor(const std::string& level) {
+  Wad w;
+  w.type = "PWAD";
+  w.AddLevel(level, fixture::Things({{9, 9, 180, 3, 7}, {8, 8, 0, 1, 7}}), Bytes(28, 5),
+             Bytes(60, 6), fixture::Vertexes({{1, 2}, {3, 4}, {5, 6}}), Bytes(24, 7), Bytes(8, 8),
+             Bytes(28, 9), Bytes(26, 10), Bytes(3, 11), Bytes(12, 12));
+  return w;
+}
+
+// The master directory listing line of each entry of `wad`, as read from
+// `file`.
+std::vector<std::string> MasterLines(const Wad& wad, const std::string& file) {
+  std::vector<std::string> lines;
+  for (auto& e : fixture::ParseWad(wad.Build()).entries)
+    lines.push_back(Format("%-8s  %-20s  %6ld  x%08lx\n", e.name.c_str(), file.c_str(),
+                           long(e.size), (unsigned long)(uint32_t)e.start));
+  return lines;
+}
+
+const std::string MasterHead =
+    "The Master Directory\n====================\n\nNAME____  FILE________________  SIZE__  "
+    "START____\n";
+
+std::string FileHead(const std::string& name) {
+  return "WAD File Directory\n==================\n\nWad File: " + name +
+         "\n\nNAME____  SIZE__  START____  END______\n";
+}
+
+class ProgramTest : public testing::Test {
+ public:
+  void SetUp() override { dir = fixture::TempDir("program"); }
+  void TearDown() override { fs::remove_all(dir); }
+  fixture::RunResult Run(const std::vector<std::string>& args, const std::string& input) {
+    return fixture::RunProgram(fixture::VarnelBinary(), args, input, dir);
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir;
+};
+
+TEST_F(ProgramTest, NoArgumentShowsBannerAndUsage) {
+  auto r = Run({}, "QUIT\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, Banner + "Usage:   " + fixture::VarnelBinary() +
+                       "  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n");
+}
+
+struct Exchange {
+  std::string line;      // typed at the prompt, without its end
+  std::string response;  // what follows the prompt and the echoed line end
+};
+
+// One session: every line typed in turn, then QUIT.
+void ExpectSession(ProgramTest* t, const std::vector<std::string>& args, const std::string& loading,
+                   const std::vector<Exchange>& exchanges) {
+  std::string input, expected = Banner + loading;
+  for (auto& e : exchanges) {
+    input += e.line + "\n";
+    expected += Prompt + e.response;
+  }
+  input += "QUIT\n";
+  expected += Goodbye;
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), args, input, t->dir);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
+  MainWad().Write(dir / "main.wad");
+  PatchFor("E1M2").Write(dir / "patch12.wad");
+  const std::string wads =
+      "main.wad              IWAD  (Main wad file)\n"
+      "patch12.wad           PWAD  (Patch wad file for game 1 level 2)\n";
+  const std::string help =
+      "?                                 -- to display this text\n"
+      "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+      "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
+      "                                          a patch wad file\n"
+      "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
+      "M[aster] [outfile]                -- to list the master directory\n"
+      "Q[uit]                            -- to quit\n"
+      "W[ads]                            -- to display the open wads\n";
+  const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  std::vector<Exchange> exchanges = {
+      {"", "[Please enter a command.]\n"},
+      {"     ", "[Please enter a command.]\n"},
+      {"?", help},
+      {"  ?  extra", help},
+      {"wads", wads},
+      {"w", wads},
+      {"Wads", wads},
+      {"WAD", "[Unknown command \"WAD\"!]\n"},
+      {"foo bar", "[Unknown command \"FOO\"!]\n"},
+      {"BU x", "[Unknown command \"BU\"!]\n"},
+      {"QU", "[Unknown command \"QU\"!]\n"},
+      {"\tW", "[Unknown command \"\tW\"!]\n"},
+      {"e", "[Game episode number missing.]\n"},
+      {"E 4", "[Game level number missing.]\n"},
+      {"E 0 5 x.wad", "[Invalid game episode number (0).]\n"},
+      {"E -1 5 x.wad", "[Invalid game episode number (-1).]\n"},
+      {"E 65537 5 x.wad", "[Invalid game episode number (65537).]\n"},
+      {"E 4x 1", "[Invalid game episode number (4X).]\n"},
+      {"E 1 0 X", "[Invalid game level number (0).]\n"},
+      {"E 2 10 x.wad", "[Invalid game level number (10).]\n"},
+      {"E 2 z x.wad", "[Invalid game level number (Z).]\n"},
+      {"E 2x 3", "[Resulting Patch Wadfile name missing.]\n"},
+      {"edit 1 1 MAIN.WAD", Format(opened.c_str(), "MAIN.WAD")},
+      {"E 3 9 ./patch12.wad", Format(opened.c_str(), "./patch12.wad")},
+      {"E 3 9 PATCH12.wad", Format(opened.c_str(), "PATCH12.wad")},
+      {"B", "[Wad file name argument missing.]\n"},
+      {"build Main.Wad", Format(opened.c_str(), "Main.Wad")},
+      {"L", "[Wad file name argument missing.]\n"},
+      {"list x.wad", "[Wad file \"x.wad\" is not open.]\n"},
+      {"M main.WAD", Format(opened.c_str(), "main.WAD")},
+      {"L PATCH12.WAD patch12.wad", Format(opened.c_str(), "patch12.wad")},
+      {"D", "[Object name argument missing.]\n"},
+      {"D things ./main.wad", Format(opened.c_str(), "./main.wad")},
+      {"D nothing", "[Entry not in master directory]\n"},
+  };
+  ExpectSession(this, {"main.wad", "patch12.wad"}, Loading("main.wad", {"patch12.wad"}), exchanges);
+  // Nothing was written, nothing was overwritten.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"main.wad", "patch12.wad"}));
+  EXPECT_EQ(fixture::ReadFile(dir / "main.wad"), MainWad().Build());
+}
+
+TEST_F(ProgramTest, WadsShowsLongNamesWhole) {
+  fs::create_directories(dir / "a folder of levels");
+  MainWad().Write(dir / "a folder of levels" / "main_with_a_long_name.wad");
+  ExpectSession(this, {"a folder of levels/main_with_a_long_name.wad"},
+                Loading("a folder of levels/main_with_a_long_name.wad"),
+                {{"W", "a folder of levels/main_with_a_long_name.wad  IWAD  (Main wad file)\n"}});
+}
+
+TEST_F(ProgramTest, LongLineIsCutAndTheRestDiscarded) {
+  MainWad().Write(dir / "main.wad");
+  std::string wads = "main.wad              IWAD  (Main wad file)\n";
+  // 119 characters are kept: W, then spaces; the rest of the line would
+  // otherwise be an unknown command.
+  std::string cut = "W" + std::string(118, ' ') + "JUNK JUNK";
+  std::string long_word(150, 'A');
+  ExpectSession(this, {"main.wad"}, Loading("main.wad"),
+                {{cut, wads},
+                 {long_word, "[Unknown command \"" + std::string(119, 'A') + "\"!]\n"},
+                 {"W", wads}});
+}
+
+TEST_F(ProgramTest, EndOfInputActsAsQuit) {
+  MainWad().Write(dir / "main.wad");
+  struct Case {
+    std::string input, after;
+  };
+  std::vector<Case> cases = {
+      {"", ""},
+      {"foo\n", Prompt + "[Unknown command \"FOO\"!]\n"},
+      {"foo", Prompt + "[Unknown command \"FOO\"!]\n"},  // a last line without its end
+  };
+  for (auto& c : cases) {
+    auto r = Run({"main.wad"}, c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Banner + Loading("main.wad") + c.after + Goodbye);
+  }
+}
+
+TEST_F(ProgramTest, QuitIgnoresExtraWordsAndLeavesTheRest) {
+  MainWad().Write(dir / "main.wad");
+  auto r = Run({"main.wad"}, "QUIT NOW\nW\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("main.wad") + Goodbye);
+}
+
+// A main WAD of `count` small entries.
+Wad ManyEntries(int count) {
+  Wad w;
+  for (int i = 0; i < count; i++) w.Add(Format("N%02d", i), Bytes(i % 5, uint8_t(i)));
+  return w;
+}
+
+TEST_F(ProgramTest, MasterOnConsolePausesAfterEachScreen) {
+  struct Case {
+    const char* label;
+    int entries;
+    std::string keys;
+    std::vector<int> pauses;  // after these entry lines (1-based)
+    int shown;                // entry lines shown
+  };
+  std::vector<Case> cases = {
+      {"19 entries: no pause", 19, "", {}, 19},
+      {"exactly 20: a pause after the last", 20, "x", {20}, 20},
+      {"45: pauses after 20 and 43", 45, "x ", {20, 43}, 45},
+      {"Q at the first pause", 45, "Q", {20}, 20},
+      {"q at the second pause", 70, "xq", {20, 43}, 43},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Wad w = ManyEntries(c.entries);
+    w.Write(dir / "many.wad");
+    auto lines = MasterLines(w, "many.wad");
+    std::string listing = MasterHead;
+    for (int i = 0; i < c.shown; i++) {
+      listing += lines[i];
+      if (std::find(c.pauses.begin(), c.pauses.end(), i + 1) != c.pauses.end())
+        listing += ListPause;
+    }
+    auto r = Run({"many.wad"}, "M\n" + c.keys + "Q\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Banner + Loading("many.wad") + Prompt + listing + Goodbye);
+  }
+}
+
+TEST_F(ProgramTest, PauseAtEndOfInputEndsTheListing) {
+  ManyEntries(30).Write(dir / "many.wad");
+  auto lines = MasterLines(ManyEntries(30), "many.wad");
+  std::string listing = MasterHead;
+  for (int i = 0; i < 20; i++) listing += lines[i];
+  auto r = Run({"many.wad"}, "M\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("many.wad") + Prompt + listing + ListPause + Goodbye);
+}
+
+TEST_F(ProgramTest, ListOnConsoleShowsEndsAndPausesAfter18Entries) {
+  // The end of an empty entry at offset 0 is xffffffff.
+  Wad w = ManyEntries(42);
+  w.Write(dir / "many.wad");
+  std::string listing = FileHead("many.wad");
+  auto read = fixture::ParseWad(w.Build());
+  for (int i = 0; i < 42; i++) {
+    auto& e = read.entries[i];
+    listing += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
+                      (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+    if (i + 1 == 18 || i + 1 == 41) listing += ListPause;
+  }
+  EXPECT_NE(listing.find("N00            0  x00000000  xffffffff\n"), std::string::npos);
+  EXPECT_NE(listing.find("N01            1  x0000000c  x0000000c\n"), std::string::npos);
+  auto r = Run({"many.wad"}, "l MANY.WAD\nab" + std::string("Q\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("many.wad") + Prompt + listing + Goodbye);
+}
+
+std::string HexLines(const Bytes& data) {
+  std::string s;
+  for (size_t i = 0; i < data.size(); i++) {
+    s += Format(" %02X", data[i]);
+    if (i % 16 == 15 || i + 1 == data.size()) s += "\n";
+  }
+  return s;
+}
+
+TEST_F(ProgramTest, DumpShowsEveryMatchingEntryInHex) {
+  Wad w = MainWad();
+  w.Write(dir / "main.wad");
+  PatchFor("E1M2").Write(dir / "p.wad");
+  auto main = fixture::ParseWad(w.Build());
+  auto patch = fixture::ParseWad(PatchFor("E1M2").Build());
+  std::string things =
+      "Contents of entry THINGS (size = 0x0000000a):\n" + HexLines(main.entries[2].data) +
+      "Contents of entry THINGS (size = 0x00000014):\n" + HexLines(patch.entries[1].data);
+  ExpectSession(this, {"main.wad", "p.wad"}, Loading("main.wad", {"p.wad"}),
+                {
+                    // 17 bytes: a line of 16 and a line of 1.
+                    {"D playpal", "Contents of entry PLAYPAL (size = 0x00000011):\n" +
+                                      HexLines(Bytes(17, 0xAB))},
+                    {"D E1M1", "Contents of entry E1M1 (size = 0x00000000):\n"},
+                    {"dump things", things},
+                    {"D PLAYPALX", "[Entry not in master directory]\n"},
+                    // At most 8 characters are compared.
+                    {"D ssectorsxyz",
+                     "Contents of entry SSECTORS (size = 0x00000000):\n"
+                     "Contents of entry SSECTORS (size = 0x00000008):\n"
+                     " 08 08 08 08 08 08 08 08\n"},
+                });
+}
+
+TEST_F(ProgramTest, DumpOnConsolePausesAndSkips) {
+  // Two entries of 40 lines each.
+  Wad w;
+  Bytes a(640), b(640);
+  for (size_t i = 0; i < 640; i++) a[i] = uint8_t(i), b[i] = uint8_t(255 - i % 256);
+  w.Add("BIG", a).Add("OTHER").Add("BIG", b);
+  w.Write(dir / "big.wad");
+  auto lines = [](const Bytes& data, int from, int to) {
+    std::string s;
+    for (int l = from; l < to; l++)
+      s += HexLines(Bytes(data.begin() + 16 * l, data.begin() + 16 * l + 16));
+    return s;
+  };
+  const std::string headA = "Contents of entry BIG (size = 0x00000280):\n";
+  struct Case {
+    const char* label;
+    std::string keys;
+    std::string dump;
+  };
+  std::vector<Case> cases = {
+      {"any key goes on", "xyz",
+       headA + lines(a, 0, 18) + DumpPause + lines(a, 18, 40) + headA + lines(b, 0, 1) + DumpPause +
+           lines(b, 1, 24) + DumpPause + lines(b, 24, 40)},
+      {"S skips to the next entry; the count goes on from 0", "sx",
+       headA + lines(a, 0, 18) + DumpPause + headA + lines(b, 0, 23) + DumpPause +
+           lines(b, 23, 40)},
+      {"Q ends the dump", "Q", headA + lines(a, 0, 18) + DumpPause},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto r = Run({"big.wad"}, "D big\n" + c.keys + "Q\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Banner + Loading("big.wad") + Prompt + c.dump + Goodbye);
+  }
+}
+
+TEST_F(ProgramTest, ListingFilesHoldBannerListingAndEnd) {
+  Wad w = ManyEntries(60);  // long enough to pause on the console
+  w.Write(dir / "many.wad");
+  Wad::WriteFile(dir / "old.txt", Bytes(5000, 'x'));  // overwritten whole
+  auto lines = MasterLines(w, "many.wad");
+  std::string master = MasterHead;
+  for (auto& l : lines) master += l;
+  auto read = fixture::ParseWad(w.Build());
+  std::string list = FileHead("many.wad");
+  for (auto& e : read.entries)
+    list += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
+                   (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+  ExpectSession(
+      this, {"many.wad"}, Loading("many.wad"),
+      {
+          {"MASTER Master.txt", "Outputting master directory to \"Master.txt\".\n"},
+          {"L many.wad old.txt", "Outputting directory of \"many.wad\" to \"old.txt\".\n"},
+          {"D N04 dump.txt", "Outputting directory entry data to \"dump.txt\".\n"},
+          {"D NONE none.txt",
+           "Outputting directory entry data to \"none.txt\".\n"
+           "[Entry not in master directory]\n"},
+      });
+  const std::string end = "\nEnd of file.\n";
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "Master.txt")), Banner + master + end);
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "old.txt")), Banner + list + end);
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "dump.txt")),
+            Banner + "Contents of entry N04 (size = 0x00000004):\n 04 04 04 04\n" + end);
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "none.txt")), Banner + end);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Master.txt", "dump.txt", "many.wad", "none.txt",
+                                               "old.txt"}));
+}
+
+TEST_F(ProgramTest, OutputIntoMissingFolderIsFatalAndLeavesNothing) {
+  MainWad().Write(dir / "main.wad");
+  struct Case {
+    std::string line, console;
+  };
+  std::vector<Case> cases = {
+      {"M nowhere/out.txt", "Outputting master directory to \"nowhere/out.txt\".\n" +
+                                Fatal("error opening output file \"nowhere/out.txt\"")},
+      {"L main.wad nowhere/out.txt",
+       "Outputting directory of \"main.wad\" to \"nowhere/out.txt\".\n" +
+           Fatal("error opening output file \"nowhere/out.txt\"")},
+      {"D THINGS nowhere/out.txt", "Outputting directory entry data to \"nowhere/out.txt\".\n" +
+                                       Fatal("error opening output file \"nowhere/out.txt\"")},
+      {"B nowhere/new.wad",
+       "Building a new Main Wad file \"nowhere/new.wad\" (size approx 10000K)\n" +
+           Fatal("unable to open file \"nowhere/new.wad\"")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto r = Run({"main.wad"}, c.line + "\nQ\n");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt + c.console);
+    EXPECT_EQ(Files(), std::vector<std::string>{"main.wad"});
+  }
+}
+
+// The console output of a BUILD of `nodes` entries with the given sizes.
+std::string BuildOutput(const std::string& name, const std::vector<int64_t>& sizes) {
+  std::string s = "Building a new Main Wad file \"" + name + "\" (size approx 10000K)\n";
+  int64_t total = 12;
+  for (auto size : sizes) {
+    total += size;
+    s += Format("Size: %dK\r", int(total / 1024));
+  }
+  for (size_t i = 0; i < sizes.size(); i += 100)
+    s += Format("Outputting directory %04d...\r", int(i));
+  return s + std::string(28, ' ') + "\r";
+}
+
+std::vector<int64_t> Sizes(const Wad& w) {
+  std::vector<int64_t> sizes;
+  for (auto& e : w.entries) sizes.push_back(int64_t(e.data.size()));
+  return sizes;
+}
+
+TEST_F(ProgramTest, BuildOfMainWadAloneGivesTheSameFile) {
+  Wad w = MainWad();
+  w.Write(dir / "main.wad");
+  Wad::WriteFile(dir / "new.wad", Bytes(100000, 'x'));  // an older build
+  ExpectSession(this, {"main.wad"}, Loading("main.wad"),
+                {{"BUILD new.wad", BuildOutput("new.wad", Sizes(w))}});
+  EXPECT_EQ(fixture::ReadFile(dir / "new.wad"), w.Build());
+}
+
+TEST_F(ProgramTest, BuildTakesPatchedLevelsFromTheirPatch) {
+  Wad main = MainWad();
+  main.Write(dir / "main.wad");
+  PatchFor("E1M1").Write(dir / "p1.wad");
+  PatchFor("E1M2").Write(dir / "p2.wad");
+  Wad expected = main;
+  Wad patch = PatchFor("E1M1");
+  for (int i = 0; i < 11; i++) expected.entries[1 + i] = patch.entries[i];
+  Wad patch2 = PatchFor("E1M2");
+  for (int i = 0; i < 11; i++) expected.entries[12 + i] = patch2.entries[i];
+  ExpectSession(this, {"main.wad", "p1.wad", "p2.wad"}, Loading("main.wad", {"p1.wad", "p2.wad"}),
+                {{"b Built.wad", BuildOutput("Built.wad", Sizes(expected))}});
+  EXPECT_EQ(fixture::ReadFile(dir / "Built.wad"), expected.Build());
+}
+
+TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
+  // Built by hand: a marker of size 0 at a non-zero start gets the running
+  // offset; one at start 0 keeps 0; entries around the chunk size.
+  std::vector<std::pair<std::string, int64_t>> entries = {{"A", 32768}, {"MARK", 0}, {"B", 32769},
+                                                          {"C", 65536}, {"ZERO", 0}, {"D", 1}};
+  Bytes data;
+  Bytes dirbytes;
+  std::vector<Bytes> contents;
+  for (size_t i = 0; i < entries.size(); i++) {
+    Bytes c(size_t(entries[i].second));
+    for (size_t j = 0; j < c.size(); j++) c[j] = uint8_t((j * 7 + i) % 251);
+    data.insert(data.end(), 3, 0xEE);  // gaps in the source
+    fixture::Put32(dirbytes, entries[i].first == "ZERO" ? 0 : 12 + int64_t(data.size()));
+    fixture::Put32(dirbytes, entries[i].second);
+    fixture::PutName(dirbytes, entries[i].first);
+    data.insert(data.end(), c.begin(), c.end());
+    contents.push_back(c);
+  }
+  Bytes file{'I', 'W', 'A', 'D'};
+  fixture::Put32(file, int64_t(entries.size()));
+  fixture::Put32(file, 12 + int64_t(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  file.insert(file.end(), dirbytes.begin(), dirbytes.end());
+  Wad::WriteFile(dir / "src.wad", file);
+
+  std::vector<int64_t> sizes;
+  for (auto& e : entries) sizes.push_back(e.second);
+  ExpectSession(this, {"src.wad"}, Loading("src.wad"),
+                {{"B out.wad", BuildOutput("out.wad", sizes)}});
+  auto built = fixture::ReadWadFile(dir / "out.wad");
+  EXPECT_EQ(built.type, "IWAD");
+  ASSERT_EQ(built.dirsize, 6);
+  int64_t offset = 12;
+  for (size_t i = 0; i < entries.size(); i++) {
+    SCOPED_TRACE(entries[i].first);
+    EXPECT_EQ(built.entries[i].name, entries[i].first);
+    EXPECT_EQ(built.entries[i].size, entries[i].second);
+    EXPECT_EQ(built.entries[i].start, entries[i].first == "ZERO" ? 0 : offset);
+    EXPECT_EQ(built.entries[i].data, contents[i]);
+    offset += entries[i].second;
+  }
+  EXPECT_EQ(built.dirstart, offset);
+  EXPECT_EQ(built.filesize, size_t(offset + 16 * 6));
+}
+
+TEST_F(ProgramTest, BuildShowsDirectoryProgressEveryHundred) {
+  Wad w = ManyEntries(250);
+  w.Write(dir / "many.wad");
+  std::string out = BuildOutput("n.wad", Sizes(w));
+  EXPECT_NE(out.find("Outputting directory 0200...\r"), std::string::npos);
+  ExpectSession(this, {"many.wad"}, Loading("many.wad"), {{"B n.wad", out}});
+  EXPECT_EQ(fixture::ReadFile(dir / "n.wad"), w.Build());
+}
+
+TEST_F(ProgramTest, BuildFromEntryBeyondTheEndIsFatalAndLeavesNothing) {
+  Bytes file{'I', 'W', 'A', 'D'};
+  fixture::Put32(file, 1);
+  fixture::Put32(file, 12);
+  fixture::Put32(file, 12);
+  fixture::Put32(file, 1000);  // the data would reach past the end
+  fixture::PutName(file, "BAD");
+  Wad::WriteFile(dir / "bad.wad", file);
+  Wad::WriteFile(dir / "out.wad", Bytes{'o', 'l', 'd'});
+  auto r = Run({"bad.wad"}, "B out.wad\nQ\n");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out, Banner + Loading("bad.wad") + Prompt +
+                       "Building a new Main Wad file \"out.wad\" (size approx 10000K)\n" +
+                       Fatal("error reading from \"bad.wad\""));
+  EXPECT_EQ(fixture::ReadFile(dir / "out.wad"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.wad", "out.wad"}));
+}
+
+TEST_F(ProgramTest, DumpOfEntryBeyondTheEndIsFatal) {
+  Bytes file{'I', 'W', 'A', 'D'};
+  fixture::Put32(file, 1);
+  fixture::Put32(file, 14);
+  file.push_back(0x42);
+  file.push_back(0x43);
+  fixture::Put32(file, 12);
+  fixture::Put32(file, 100);  // the file ends 18 bytes after the start
+  fixture::PutName(file, "BAD");
+  Wad::WriteFile(dir / "bad.wad", file);
+  auto r = Run({"bad.wad"}, "D BAD\nQ\n");
+  EXPECT_EQ(r.status, 5);
+  // The bytes up to the end of the file are shown (the directory follows the
+  // entry's start), then the error.
+  EXPECT_EQ(r.out, Banner + Loading("bad.wad") + Prompt +
+                       "Contents of entry BAD (size = 0x00000064):\n"
+                       " 42 43 0C 00 00 00 64 00 00 00 42 41 44 00 00 00\n"
+                       " 00 00" +
+                       Fatal("error reading from \"bad.wad\""));
+}
+
+TEST_F(ProgramTest, StartUpErrorsEndBeforeThePrompt) {
+  MainWad().Write(dir / "main.wad");
+  PatchFor("E1M1").Write(dir / "patch.wad");
+  PatchFor("E2M1").Write(dir / "e2m1.wad");
+  PatchFor("MAP01").Write(dir / "map01.wad");
+  Wad::WriteFile(dir / "short.wad", Bytes{'I', 'W', 'A', 'D', 0});
+  Wad::WriteFile(dir / "text.txt", Bytes(40, 'x'));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> patches;  // loading lines shown
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {{"missing.wad"}, {}, "error opening \"missing.wad\""},
+      {{"short.wad"}, {}, "error reading from \"short.wad\""},
+      {{"text.txt"}, {}, "\"text.txt\" is not a valid WAD file"},
+      {{"patch.wad"}, {}, "\"patch.wad\" is not the main WAD file"},
+      {{"main.wad", "main.wad"}, {"main.wad"}, "\"main.wad\" is not a patch WAD file"},
+      {{"main.wad", "map01.wad"}, {"map01.wad"}, "map01.wad\" is not a understandable PWAD file"},
+      {{"main.wad", "e2m1.wad"},
+       {"e2m1.wad"},
+       "level E2M1 of \"e2m1.wad\" is not in the main WAD file"},
+      {{"main.wad", "patch.wad", "nope.wad"},
+       {"patch.wad", "nope.wad"},
+       "error opening \"nope.wad\""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto r = Run(c.args, "W\nQ\n");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
+  }
+}
+
+TEST_F(ProgramTest, FileNamesKeepTheirCase) {
+  fs::create_directories(dir / "Maps");
+  MainWad().Write(dir / "Maps" / "Main.wad");
+  ExpectSession(this, {"Maps/Main.wad"}, Loading("Maps/Main.wad"),
+                {{"m Maps/Out.txt", "Outputting master directory to \"Maps/Out.txt\".\n"}});
+  EXPECT_TRUE(fs::exists(dir / "Maps" / "Out.txt"));
+}
+
+}  // namespace
