@@ -1,4 +1,50 @@
-// The editing run behind the EDIT command. (Skeleton: to be built.)
+// The editing run behind the EDIT command: loads one level, runs the map
+// editor on it in the window, and when the user quits with Q after changing
+// something, writes the level as a new patch WAD file and lays that file over
+// the master directory, so that every later command sees the edited level.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "varnel.h"
 
-void EditLevel(int16_t, int16_t, const char*) {}
+namespace {
+
+// The names of the patch files this program saved. The record of an opened
+// WAD file borrows its name for as long as the program runs, and the command
+// line that held the typed name is overwritten by the next command, so each
+// saved run keeps its own copy here.
+std::vector<char*> SavedPatchNames;
+
+}  // namespace
+
+void EditLevel(int16_t game, int16_t level, const char* dest) {
+  const size_t length = strlen(dest) + 1;
+  char* outfile = static_cast<char*>(GetMemory(length));
+  memcpy(outfile, dest, length);
+
+  ReadLevelData(game, level);
+  InitGfx();
+  CheckMouseDriver();  // anew for every run, once the window is open
+  EditorLoop();
+  TermGfx();
+
+  const bool save = SaveChanges && MadeChanges;
+  if (!SaveChanges)
+    printf("Editing aborted...\n");
+  else if (!MadeChanges)
+    printf("No changes made, file \"%s\" not saved.\n", outfile);
+  else
+    SaveLevelData(outfile);
+
+  // The level is forgotten before the new file is opened, so the overlay
+  // never meets loaded level data.
+  ForgetLevelData();
+
+  if (save) {
+    SavedPatchNames.push_back(outfile);
+    OpenPatchWad(outfile);
+  } else {
+    FreeMemory(outfile);
+  }
+}
