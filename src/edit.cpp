@@ -1,4 +1,11 @@
-// The loaded level and the editor state. (Skeleton: to be built.)
+// The loaded level: its records, loading and forgetting them; and the editor
+// state with the names of the object types.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "levelrecords.h"
 #include "varnel.h"
 
 MDirPtr Level = nullptr;
@@ -27,6 +34,146 @@ int MadeChanges = 0;
 int UseMouse = 0;
 int DefType = 3004, DefAngle = 270, DefWhen = 7;
 
-void ReadLevelData(int16_t, int16_t) {}
-void ForgetLevelData() {}
-const char* GetEditObjectType() { return "< Bug! >"; }
+namespace {
+
+// A level array can be indexed by signed 16-bit numbers only.
+constexpr long MaxRecords = 32767;
+
+// True for a level marker's name: E, episode digit, M, map digit, NUL.
+bool IsLevelMarker(const char name[8]) {
+  return name[0] == 'E' && name[1] >= '0' && name[1] <= '9' && name[2] == 'M' && name[3] >= '0' &&
+         name[3] <= '9' && name[4] == '\0';
+}
+
+// The entry of `name` that belongs to the level at `Level`: the first one
+// after the marker and before the next level's marker. A later level's entry
+// of the same name is never taken for this level's.
+MDirPtr FindLevelEntry(const char* name) {
+  for (MDirPtr node = Level->next; node && !IsLevelMarker(node->dir.name); node = node->next)
+    if (std::strncmp(node->dir.name, name, 8) == 0) return node;
+  return nullptr;
+}
+
+// The seven entries held in memory, in the order in which they are loaded.
+struct LoadedEntry {
+  const char* name;
+  size_t recordSize;
+};
+constexpr LoadedEntry LoadedEntries[] = {
+    {"THINGS", sizeof(Thing)},    {"LINEDEFS", sizeof(LineDef)}, {"SIDEDEFS", sizeof(SideDef)},
+    {"VERTEXES", sizeof(Vertex)}, {"SEGS", sizeof(Seg)},         {"SSECTORS", sizeof(SSector)},
+    {"SECTORS", sizeof(Sector)},
+};
+
+// Reads the entry of `node` into a new array of whole records; bytes after
+// the last whole record are ignored.
+template <class T>
+void LoadArray(MDirPtr node, T*& array, int16_t& count) {
+  int16_t records = static_cast<int16_t>(node->dir.size / static_cast<int32_t>(sizeof(T)));
+  size_t bytes = static_cast<size_t>(records) * sizeof(T);
+  // The array is in place before the read, so that a failing read leaves it
+  // to ForgetLevelData to release.
+  array = static_cast<T*>(GetMemory(bytes));
+  count = records;
+  BasicWadSeek(node->wadfile, node->dir.start);
+  BasicWadRead(node->wadfile, array, static_cast<int32_t>(bytes));
+  levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+void ReadLevelData(int16_t game, int16_t level) {
+  char name[5] = {'E', static_cast<char>('0' + game), 'M', static_cast<char>('0' + level), '\0'};
+  std::printf("Reading data for level %s.\n", name);
+  Level = FindMasterDir(MasterDir, name);
+  if (!Level) ProgError("level data not found");
+
+  // Every entry is found and its size checked before anything is read, so
+  // that a level that cannot be loaded whole is refused before any work.
+  MDirPtr nodes[7];
+  for (int i = 0; i < 7; i++) {
+    const LoadedEntry& e = LoadedEntries[i];
+    MDirPtr node = FindLevelEntry(e.name);
+    if (!node) ProgError("level %s has no %s entry", name, e.name);
+    if (node->dir.size < 0) ProgError("error reading from \"%s\"", node->wadfile->filename);
+    long records = static_cast<long>(node->dir.size / static_cast<int32_t>(e.recordSize));
+    if (records > MaxRecords)
+      ProgError("too many %s in level %s (%ld records; the most is %ld)", e.name, name, records,
+                MaxRecords);
+    nodes[i] = node;
+  }
+
+  LoadArray(nodes[0], Things, NumThings);
+  LoadArray(nodes[1], LineDefs, NumLineDefs);
+  LoadArray(nodes[2], SideDefs, NumSideDefs);
+  LoadArray(nodes[3], Vertexes, NumVertexes);
+  LoadArray(nodes[4], Segs, NumSegs);
+  LoadArray(nodes[5], SSectors, NumSSectors);
+  LoadArray(nodes[6], Sectors, NumSectors);
+
+  // The bounds start from where they stand (0 with no level loaded), so
+  // they always take in the map point (0, 0).
+  for (int16_t n = 0; n < NumVertexes; n++) {
+    const Vertex& v = Vertexes[n];
+    if (v.x < MinX) MinX = v.x;
+    if (v.x > MaxX) MaxX = v.x;
+    if (v.y < MinY) MinY = v.y;
+    if (v.y > MaxY) MaxY = v.y;
+  }
+}
+
+void ForgetLevelData() {
+  // Each pointer is emptied as its block is released, so that this may run
+  // again at any time (the fatal error calls it whether a level is loaded
+  // or not).
+  Level = nullptr;
+  NumThings = 0;
+  FreeMemory(Things);
+  Things = nullptr;
+  NumLineDefs = 0;
+  FreeMemory(LineDefs);
+  LineDefs = nullptr;
+  NumSideDefs = 0;
+  FreeMemory(SideDefs);
+  SideDefs = nullptr;
+  NumVertexes = 0;
+  FreeMemory(Vertexes);
+  Vertexes = nullptr;
+  MaxX = MaxY = MinX = MinY = 0;
+  NumSegs = 0;
+  FreeMemory(Segs);
+  Segs = nullptr;
+  NumSSectors = 0;
+  FreeMemory(SSectors);
+  SSectors = nullptr;
+  NumSectors = 0;
+  FreeMemory(Sectors);
+  Sectors = nullptr;
+}
+
+const char* GetEditObjectType() {
+  switch (EditMode) {
+    case OBJ_THINGS:
+      return "Things";
+    case OBJ_LINEDEFS:
+      return "LineDefs";
+    case OBJ_SIDEDEFS:
+      return "SideDefs";
+    case OBJ_VERTEXES:
+      return "Vertexes";
+    case OBJ_SEGS:
+      return "Segments";
+    case OBJ_SECTORS:
+      return "Sectors";
+    case OBJ_SSECTORS:
+      return "Sub-sectors";
+    case OBJ_NODES:
+      return "Nodes";
+    case OBJ_REJECT:
+      return "Reject data";
+    case OBJ_BLOCKMAP:
+      return "Blockmap";
+    default:
+      return "< Bug! >";
+  }
+}

@@ -1,4 +1,166 @@
-// Saving the loaded level as a patch WAD. (Skeleton: to be built.)
+// Saving the loaded level as a patch WAD of one level: the marker and its ten
+// entries, the seven loaded ones written from memory and the other three
+// copied from the WAD files in which the master directory finds them.
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "levelrecords.h"
 #include "varnel.h"
 
-void SaveLevelData(const char*) {}
+namespace {
+
+constexpr int32_t CopyChunk = 32768;
+constexpr size_t CopyBufferSize = 32770;
+
+// The marker and the ten entries of a level.
+constexpr int LevelEntries = 11;
+
+// The copy buffer, released however the save ends.
+struct CopyBuffer {
+  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
+  CopyBuffer() = default;
+  CopyBuffer(const CopyBuffer&) = delete;
+  CopyBuffer& operator=(const CopyBuffer&) = delete;
+  ~CopyBuffer() { FreeMemory(bytes); }
+};
+
+void PutLE32(uint8_t* p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+void WriteLE32(FILE* file, int32_t v) {
+  uint8_t bytes[4];
+  PutLE32(bytes, v);
+  WriteBytes(file, bytes, 4);
+}
+
+// Writes `count` records in their file layout.
+template <class T>
+void WriteRecords(FILE* file, const T* records, int16_t count, uint8_t* buffer) {
+  size_t total = count > 0 ? static_cast<size_t>(count) : 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    (void)buffer;
+    WriteBytes(file, records, static_cast<int32_t>(total * sizeof(T)));
+  } else {
+    // Whole records at a time through the buffer, their integers swapped.
+    const size_t perChunk = static_cast<size_t>(CopyChunk) / sizeof(T);
+    for (size_t n = 0; n < total;) {
+      size_t k = total - n < perChunk ? total - n : perChunk;
+      std::memcpy(buffer, records + n, k * sizeof(T));
+      levelrecords::SwapFileOrder<T>(buffer, k);
+      WriteBytes(file, buffer, static_cast<int32_t>(k * sizeof(T)));
+      n += k;
+    }
+  }
+}
+
+// Copies the data of `node` from its WAD file, in chunks of at most 32768
+// bytes, so that an entry of any size passes through the one buffer.
+void CopyEntry(FILE* file, MDirPtr node, uint8_t* buffer) {
+  BasicWadSeek(node->wadfile, node->dir.start);
+  int32_t left = node->dir.size;
+  while (left > CopyChunk) {
+    BasicWadRead(node->wadfile, buffer, CopyChunk);
+    WriteBytes(file, buffer, CopyChunk);
+    left -= CopyChunk;
+  }
+  BasicWadRead(node->wadfile, buffer, left);
+  WriteBytes(file, buffer, left);
+}
+
+int32_t RecordBytes(int16_t count, size_t recordSize) {
+  return count > 0 ? static_cast<int32_t>(count) * static_cast<int32_t>(recordSize) : 0;
+}
+
+}  // namespace
+
+void SaveLevelData(const char* outfile) {
+  std::printf("Saving data to \"%s\"...\n", outfile);
+  if (!Level) ProgError("no level loaded");
+
+  char levelName[9];
+  std::memcpy(levelName, Level->dir.name, 8);
+  levelName[8] = '\0';
+
+  // The marker and the ten nodes after it, by position: all of them are
+  // needed, so a short master directory is refused before anything is made.
+  MDirPtr nodes[LevelEntries];
+  nodes[0] = Level;
+  for (int n = 1; n < LevelEntries; n++) {
+    nodes[n] = nodes[n - 1]->next;
+    if (!nodes[n])
+      ProgError("level %s has fewer than ten entries after it in the master directory", levelName);
+  }
+
+  // The copies are read from the open WAD files while the patch is written:
+  // the patch must be none of them, under whatever name it is given.
+  if (FindOpenWadFile(outfile))
+    ProgError("File \"%s\" is opened and cannot be overwritten", outfile);
+
+  // The entries in file order: their names and sizes. Positions 7, 9 and 10
+  // are copied with the name of the node that stands there.
+  struct Planned {
+    const char* name;  // 8 bytes, NUL-padded
+    int32_t size;
+  };
+  const Planned entries[LevelEntries] = {
+      {Level->dir.name, 0},
+      {"THINGS\0\0", RecordBytes(NumThings, sizeof(Thing))},
+      {"LINEDEFS", RecordBytes(NumLineDefs, sizeof(LineDef))},
+      {"SIDEDEFS", RecordBytes(NumSideDefs, sizeof(SideDef))},
+      {"VERTEXES", RecordBytes(NumVertexes, sizeof(Vertex))},
+      {"SEGS\0\0\0\0", RecordBytes(NumSegs, sizeof(Seg))},
+      {"SSECTORS", RecordBytes(NumSSectors, sizeof(SSector))},
+      {nodes[7]->dir.name, nodes[7]->dir.size},
+      {"SECTORS\0", RecordBytes(NumSectors, sizeof(Sector))},
+      {nodes[9]->dir.name, nodes[9]->dir.size},
+      {nodes[10]->dir.name, nodes[10]->dir.size},
+  };
+  // Offsets in a WAD file are signed 32-bit numbers.
+  for (int n : {7, 9, 10})
+    if (nodes[n]->dir.size < 0) ProgError("error reading from \"%s\"", nodes[n]->wadfile->filename);
+  int64_t total = 12;
+  for (const Planned& e : entries) total += e.size;
+  if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName);
+
+  FILE* file = CreateOutputFile(outfile, false);
+  if (!file) ProgError("Unable to open file \"%s\"", outfile);
+
+  // The directory offset is a placeholder until the data is complete.
+  WriteBytes(file, "PWAD", 4);
+  WriteLE32(file, LevelEntries);
+  WriteLE32(file, LevelEntries);
+
+  CopyBuffer copy;
+  WriteRecords(file, Things, NumThings, copy.bytes);
+  WriteRecords(file, LineDefs, NumLineDefs, copy.bytes);
+  WriteRecords(file, SideDefs, NumSideDefs, copy.bytes);
+  WriteRecords(file, Vertexes, NumVertexes, copy.bytes);
+  WriteRecords(file, Segs, NumSegs, copy.bytes);
+  WriteRecords(file, SSectors, NumSSectors, copy.bytes);
+  CopyEntry(file, nodes[7], copy.bytes);
+  WriteRecords(file, Sectors, NumSectors, copy.bytes);
+  CopyEntry(file, nodes[9], copy.bytes);
+  CopyEntry(file, nodes[10], copy.bytes);
+  int32_t dirstart = static_cast<int32_t>(total);
+
+  // The directory: each entry starts where the one before it ended, the
+  // marker and THINGS both at 12.
+  uint8_t directory[16 * LevelEntries];
+  int32_t offset = 12;
+  for (int n = 0; n < LevelEntries; n++) {
+    PutLE32(directory + 16 * n, offset);
+    PutLE32(directory + 16 * n + 4, entries[n].size);
+    std::memcpy(directory + 16 * n + 8, entries[n].name, 8);
+    offset += entries[n].size;
+  }
+  WriteBytes(file, directory, sizeof directory);
+
+  if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
+  WriteLE32(file, dirstart);
+  CommitOutputFile(file);
+}
