@@ -1,0 +1,501 @@
+// What one fuzz input does to the program, shared by the libFuzzer harnesses
+// in this folder and by the regression tests that replay their findings.
+//
+// Each Run* function takes one input and drives the program's own code with
+// it. A fatal error leaves through ProgError and ExitProgram: in the fuzz
+// build ExitProgram throws (the harness catches it and goes on with the next
+// input); in the test build the process ends with status 5. Whatever a run
+// finds wrong beyond a fatal error (a written file that does not say what the
+// program holds, a file left half-written, an open WAD file overwritten)
+// ends the process at once through Finding, so that the fuzzer keeps the
+// input and a test fails.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "headless.h"
+#include "platform.h"
+#include "support/wad_fixture.h"
+#include "varnel.h"
+
+namespace fuzzdrv {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+[[noreturn]] inline void Finding(const std::string& what) {
+  std::fprintf(stderr, "\n*** fuzz finding: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// The separator between the main WAD and the patch WADs of one input.
+inline constexpr std::string_view FileSeparator = "\n#PATCH#\n";
+inline constexpr size_t MaxFiles = 5;
+
+// Cuts an input into at most MaxFiles files at the separator; whatever
+// follows the last allowed separator stays in the last file.
+inline std::vector<Bytes> SplitFiles(const uint8_t* data, size_t size) {
+  std::vector<Bytes> files;
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  size_t from = 0;
+  while (files.size() + 1 < MaxFiles) {
+    size_t at = all.find(FileSeparator, from);
+    if (at == std::string_view::npos) break;
+    files.emplace_back(data + from, data + at);
+    from = at + FileSeparator.size();
+  }
+  files.emplace_back(data + from, data + size);
+  return files;
+}
+
+inline std::string JoinFiles(const std::vector<Bytes>& files) {
+  std::string out;
+  for (size_t i = 0; i < files.size(); i++) {
+    if (i) out += FileSeparator;
+    out.append(files[i].begin(), files[i].end());
+  }
+  return out;
+}
+
+inline void WriteBytesTo(const fs::path& path, const Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Finding("harness cannot write " + path.string());
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    Finding("harness cannot write " + path.string());
+  std::fclose(f);
+}
+
+inline Bytes ReadBytesFrom(const fs::path& path) {
+  Bytes b;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return b;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+  std::fclose(f);
+  return b;
+}
+
+inline std::string Name8(const char name[8]) { return std::string(name, strnlen(name, 8)); }
+
+// What stands in a target before a run, so that a failed write can be seen
+// to have left it alone.
+inline const Bytes OldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', '\n'};
+
+// Files in `dir` that no run should leave behind: the output files' hidden
+// temporaries ("." + name + "." + six characters). Names in `typed` are
+// files the input itself asked for and are not counted.
+inline std::vector<std::string> LeftoverTemporaries(const fs::path& dir,
+                                                    std::string_view typed = {}) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n.size() < 9 || n[0] != '.' || n[n.size() - 7] != '.') continue;
+    if (!typed.empty() && typed.find(n) != std::string_view::npos) continue;
+    found.push_back(n);
+  }
+  return found;
+}
+
+// Makes the globals that the runs rely on empty, whatever the last run left.
+inline void ResetProgramState() {
+  ForgetLevelData();
+  CloseWadFiles();
+  DiscardOutputFiles();
+}
+
+// ---------------------------------------------------------------------------
+// Opening a main WAD and laying patch WADs over it; then the listings, a dump
+// and BUILD over the result.
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+inline std::vector<std::string>& FileNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+// The bytes of every open WAD file, by record, as the harness wrote them.
+inline std::map<WadPtr, Bytes>& FileBytes() {
+  static std::map<WadPtr, Bytes> bytes;
+  return bytes;
+}
+
+inline Bytes NodeData(MDirPtr node) {
+  const Bytes& file = FileBytes().at(node->wadfile);
+  size_t start = size_t(node->dir.start), size = size_t(node->dir.size);
+  if (start > file.size() || size > file.size() - start)
+    Finding("an entry that lies outside its file was read without a fatal error");
+  return Bytes(file.begin() + long(start), file.begin() + long(start + size));
+}
+
+inline void CheckMasterDirectory() {
+  if (!WadFileList) Finding("no main WAD record after a successful open");
+  int32_t count = 0;
+  for (MDirPtr n = MasterDir; n; n = n->next) {
+    count++;
+    if (!FileBytes().count(n->wadfile)) Finding("a master node names a WAD file that is not open");
+  }
+  if (count != WadFileList->dirsize) Finding("master directory size differs from the main WAD's");
+}
+
+// The built main WAD must hold every master node's data, name and size, in
+// order, at the offsets the build rule gives.
+inline void CheckBuiltWad(const fs::path& path) {
+  fixture::ReadWad built;
+  Bytes bytes = fixture::ReadFile(path);
+  try {
+    built = fixture::ParseWad(bytes);
+  } catch (const std::exception& e) {
+    Finding(std::string("built WAD unreadable: ") + e.what());
+  }
+  if (built.type != "IWAD") Finding("built WAD is not an IWAD");
+  if (built.dirsize != WadFileList->dirsize) Finding("built WAD has the wrong entry count");
+  int64_t offset = 12;
+  size_t i = 0;
+  for (MDirPtr n = MasterDir; n; n = n->next, i++) {
+    const fixture::ReadEntry& e = built.entries.at(i);
+    if (e.size != n->dir.size || e.rawname != std::string(n->dir.name, 8))
+      Finding("built WAD entry differs from its master node");
+    if (e.start != (n->dir.start == 0 ? 0 : offset)) Finding("built WAD entry has a wrong start");
+    Bytes data = NodeData(n);
+    if (!std::equal(data.begin(), data.end(), bytes.begin() + offset))
+      Finding("built WAD entry data differs from its source");
+    offset += e.size;
+  }
+  if (built.dirstart != offset) Finding("built WAD directory offset is wrong");
+  if (built.filesize != size_t(offset) + 16 * size_t(built.dirsize))
+    Finding("built WAD has bytes beyond its directory");
+}
+
+}  // namespace detail
+
+// Writes the input's files into `dir` as w0.wad (the main WAD) and w1.wad...
+// (the patches) and opens them as the command line would.
+inline void OpenInputFiles(const std::vector<Bytes>& files, const fs::path& dir) {
+  auto& names = detail::FileNames();
+  names.clear();
+  for (size_t i = 0; i < files.size(); i++) {
+    names.push_back((dir / ("w" + std::to_string(i) + ".wad")).string());
+    WriteBytesTo(names.back(), files[i]);
+  }
+  std::vector<char*> argv;
+  for (auto& n : names) argv.push_back(n.data());
+  detail::FileBytes().clear();
+  OpenWadFiles(int(argv.size()), argv.data());
+  size_t i = 0;
+  for (WadPtr w = WadFileList; w; w = w->next, i++) detail::FileBytes()[w] = files.at(i);
+}
+
+inline fs::path BuildTarget(const fs::path& dir) { return dir / "built.wad"; }
+
+inline void RunOpenWads(const uint8_t* data, size_t size, const fs::path& dir) {
+  WriteBytesTo(BuildTarget(dir), OldContent);
+  OpenInputFiles(SplitFiles(data, size), dir);
+  detail::CheckMasterDirectory();
+
+  FILE* sink = std::fopen("/dev/null", "w");
+  ListMasterDirectory(sink);
+  for (WadPtr w = WadFileList; w; w = w->next) ListFileDirectory(sink, w);
+  std::fclose(sink);
+
+  BuildNewMainWad(BuildTarget(dir).c_str());
+  detail::CheckBuiltWad(BuildTarget(dir));
+
+  // Every entry could be read for the build, so a dump of the first entry's
+  // name (every node of that name) must succeed too.
+  if (MasterDir) {
+    FILE* out = std::fopen("/dev/null", "w");
+    DumpDirectoryEntry(out, Name8(MasterDir->dir.name).c_str());
+    std::fclose(out);
+  }
+  CloseWadFiles();
+}
+
+// After a run that may have ended in a fatal error: the build's target is
+// either the new WAD (checked above) or untouched, and no temporary is left.
+inline void CheckOpenWadsAftermath(const fs::path& dir, bool fatal) {
+  if (fatal && ReadBytesFrom(BuildTarget(dir)) != OldContent)
+    Finding("a failed build changed its target");
+  if (!LeftoverTemporaries(dir).empty())
+    Finding("temporary file left behind: " + LeftoverTemporaries(dir).front());
+}
+
+// ---------------------------------------------------------------------------
+// Loading every level of a main WAD and saving it as a patch WAD; the patch
+// is then opened over the master directory and the level loaded again.
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+constexpr const char* LevelEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                             "SEGS",   "SSECTORS", nullptr,    "SECTORS",
+                                             nullptr,  nullptr};
+
+struct LevelSnapshot {
+  Bytes arrays[10];  // by position after the marker; empty for the copied ones
+  int16_t minx, maxx, miny, maxy;
+};
+
+template <typename T>
+Bytes ArrayBytes(const T* array, int16_t count) {
+  if (count < 0) Finding("negative record count after loading");
+  if (count > 0 && !array) Finding("record count without an array");
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(array);
+  return Bytes(p, p + size_t(count) * sizeof(T));
+}
+
+inline LevelSnapshot TakeSnapshot() {
+  LevelSnapshot s;
+  s.arrays[0] = ArrayBytes(Things, NumThings);
+  s.arrays[1] = ArrayBytes(LineDefs, NumLineDefs);
+  s.arrays[2] = ArrayBytes(SideDefs, NumSideDefs);
+  s.arrays[3] = ArrayBytes(Vertexes, NumVertexes);
+  s.arrays[4] = ArrayBytes(Segs, NumSegs);
+  s.arrays[5] = ArrayBytes(SSectors, NumSSectors);
+  s.arrays[7] = ArrayBytes(Sectors, NumSectors);
+  s.minx = MinX;
+  s.maxx = MaxX;
+  s.miny = MinY;
+  s.maxy = MaxY;
+  return s;
+}
+
+inline bool SameSnapshot(const LevelSnapshot& a, const LevelSnapshot& b) {
+  for (int i = 0; i < 10; i++)
+    if (a.arrays[i] != b.arrays[i]) return false;
+  return a.minx == b.minx && a.maxx == b.maxx && a.miny == b.miny && a.maxy == b.maxy;
+}
+
+// The loaded arrays as the loader should have made them from the entry
+// `node`: the whole records of its data, and the bounds from the vertexes.
+inline void CheckLoadedFrom(MDirPtr marker, const LevelSnapshot& s) {
+  static constexpr size_t RecordSize[10] = {10, 14, 30, 4, 12, 4, 0, 26, 0, 0};
+  int16_t minx = 0, maxx = 0, miny = 0, maxy = 0;
+  for (int i = 0; i < 10; i++) {
+    if (!LevelEntryNames[i]) continue;
+    MDirPtr node = FindMasterDir(marker, LevelEntryNames[i]);
+    Bytes data = node ? NodeData(node) : Bytes();
+    data.resize(data.size() / RecordSize[i] * RecordSize[i]);
+    if (s.arrays[i] != data)
+      Finding(std::string("loaded ") + LevelEntryNames[i] + " differ from the entry's records");
+    if (i == 3)
+      for (size_t v = 0; v + 4 <= data.size(); v += 4) {
+        int16_t x = fixture::Get16(data, v), y = fixture::Get16(data, v + 2);
+        minx = std::min(minx, x), maxx = std::max(maxx, x);
+        miny = std::min(miny, y), maxy = std::max(maxy, y);
+      }
+  }
+  if (s.minx != minx || s.maxx != maxx || s.miny != miny || s.maxy != maxy)
+    Finding("map bounds differ from the vertexes");
+}
+
+// The patch written for the level at `marker`: the marker, the seven arrays
+// from memory and the three copied entries, back to back from offset 12.
+inline void CheckSavedPatch(const fs::path& path, MDirPtr marker, const LevelSnapshot& s) {
+  fixture::ReadWad w;
+  try {
+    w = fixture::ReadWadFile(path);
+  } catch (const std::exception& e) {
+    Finding(std::string("saved patch unreadable: ") + e.what());
+  }
+  if (w.type != "PWAD" || w.dirsize != 11) Finding("saved patch has the wrong header");
+  if (w.entries[0].rawname != std::string(marker->dir.name, 8) || w.entries[0].start != 12 ||
+      w.entries[0].size != 0)
+    Finding("saved patch has a wrong marker entry");
+  int64_t offset = 12;
+  MDirPtr node = marker;
+  for (int i = 0; i < 10; i++) {
+    node = node ? node->next : nullptr;
+    if (!node) Finding("a level with fewer than ten entries after its marker was saved");
+    const fixture::ReadEntry& e = w.entries[size_t(i) + 1];
+    if (e.start != offset) Finding("saved patch entry does not follow the one before");
+    if (LevelEntryNames[i]) {
+      if (e.name != LevelEntryNames[i] || e.data != s.arrays[i])
+        Finding(std::string("saved ") + LevelEntryNames[i] + " differ from the level in memory");
+    } else {
+      if (e.rawname != std::string(node->dir.name, 8) || e.data != NodeData(node))
+        Finding("a copied entry of the saved patch differs from its source");
+    }
+    offset += e.size;
+  }
+  if (w.dirstart != offset || w.filesize != size_t(offset) + 16 * 11)
+    Finding("saved patch has a wrong directory offset or length");
+}
+
+// Whether each loaded entry of the level is the first of its name at or
+// after the marker and stands at its usual position; only then does loading
+// the saved patch give back exactly the level that was saved.
+inline bool StandardLayout(MDirPtr marker) {
+  MDirPtr node = marker;
+  for (int i = 0; i < 10; i++) {
+    node = node ? node->next : nullptr;
+    if (!node) return false;
+    if (LevelEntryNames[i] && FindMasterDir(marker, LevelEntryNames[i]) != node) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+inline constexpr int MaxLevelsPerInput = 6;
+
+inline fs::path SaveTarget(const fs::path& dir, int n) {
+  return dir / ("save" + std::to_string(n) + ".wad");
+}
+
+inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
+  for (int n = 0; n < MaxLevelsPerInput; n++) WriteBytesTo(SaveTarget(dir, n), OldContent);
+  OpenInputFiles({Bytes(data, data + size)}, dir);
+
+  // The levels, as the prompt can name them: E<1-9>M<1-9>.
+  std::vector<std::pair<int, int>> levels;
+  for (MDirPtr n = MasterDir; n && levels.size() < MaxLevelsPerInput; n = n->next) {
+    const char* m = n->dir.name;
+    if (m[0] == 'E' && m[1] >= '1' && m[1] <= '9' && m[2] == 'M' && m[3] >= '1' && m[3] <= '9' &&
+        m[4] == '\0' && FindMasterDir(MasterDir, Name8(m).c_str()) == n)
+      levels.emplace_back(m[1] - '0', m[3] - '0');
+  }
+
+  auto& names = detail::FileNames();
+  names.reserve(names.size() + MaxLevelsPerInput);  // records borrow these names
+  for (size_t i = 0; i < levels.size(); i++) {
+    ReadLevelData(int16_t(levels[i].first), int16_t(levels[i].second));
+    MDirPtr marker = Level;
+    if (!marker) Finding("no level node after loading");
+    detail::LevelSnapshot first = detail::TakeSnapshot();
+    detail::CheckLoadedFrom(marker, first);
+    bool standard = detail::StandardLayout(marker);
+
+    names.push_back(SaveTarget(dir, int(i)).string());
+    SaveLevelData(names.back().c_str());
+    detail::CheckSavedPatch(names.back(), marker, first);
+    ForgetLevelData();
+
+    OpenPatchWad(names.back().c_str());
+    WadPtr patch = WadFileList;
+    while (patch->next) patch = patch->next;
+    detail::FileBytes()[patch] = ReadBytesFrom(names.back());
+    if (standard) {
+      ReadLevelData(int16_t(levels[i].first), int16_t(levels[i].second));
+      if (!detail::SameSnapshot(first, detail::TakeSnapshot()))
+        Finding("the level loaded from its saved patch differs from the level saved");
+      ForgetLevelData();
+    }
+  }
+  CloseWadFiles();
+}
+
+inline void CheckLevelsAftermath(const fs::path& dir) {
+  if (!LeftoverTemporaries(dir).empty())
+    Finding("temporary file left behind: " + LeftoverTemporaries(dir).front());
+  // A save that failed leaves its target as it was; one that succeeded was
+  // checked above.
+  for (int n = 0; n < MaxLevelsPerInput; n++) {
+    Bytes b = ReadBytesFrom(SaveTarget(dir, n));
+    if (b != OldContent && (b.size() < 4 || std::memcmp(b.data(), "PWAD", 4) != 0))
+      Finding("a save target was left half-written");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The command prompt: the input is standard input, over a small main WAD.
+// ---------------------------------------------------------------------------
+
+// The main WAD of the prompt runs: two levels with a few records, a long
+// entry and an entry whose name has 8 characters.
+inline Bytes PromptMainWad() {
+  fixture::Wad w;
+  w.Add("PLAYPAL", Bytes(40, 7));
+  w.AddLevel(
+      "E1M1", fixture::Things({{0, 0, 90, 1, 7}, {64, 64, 180, 3004, 7}}),
+      fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1}}),
+      fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0}}), fixture::Vertexes({{0, 0}, {128, 0}}),
+      fixture::Segs({{0, 1, 0, 0, 0, 0}}), Bytes{1, 0, 0, 0}, Bytes(28, 0),
+      fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}), Bytes(1, 0), Bytes(8, 0));
+  w.AddLevel("E1M2", fixture::Things({{-32, -32, 0, 2, 7}}));
+  w.Add("LONGNAME", Bytes(700, 0xAB));
+  w.Add("ENDOOM", Bytes(33, 1));
+  return w.Build();
+}
+
+inline constexpr const char* PromptWadName = "MAIN.WAD";
+
+// The folder the commands run in; holds MAIN.WAD, the only open WAD file.
+inline fs::path PromptWorkDir(const fs::path& dir) { return dir / "work"; }
+
+// Typed names cannot leave the working folder: a slash becomes an
+// underscore, so every file a command writes lands in the working folder.
+inline std::string PromptScript(const uint8_t* data, size_t size) {
+  std::string s(reinterpret_cast<const char*>(data), size);
+  std::replace(s.begin(), s.end(), '/', '_');
+  return s;
+}
+
+inline void PreparePromptDir(const fs::path& dir) {
+  fs::path work = PromptWorkDir(dir);
+  fs::create_directories(work);
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(work, ec))
+    if (e.path().filename() != PromptWadName) fs::remove_all(e.path(), ec);
+  static const Bytes wad = PromptMainWad();
+  if (ReadBytesFrom(work / PromptWadName) != wad) WriteBytesTo(work / PromptWadName, wad);
+}
+
+inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
+  PreparePromptDir(dir);
+  std::string script = PromptScript(data, size);
+  fs::path in = dir / "stdin.txt";
+  WriteBytesTo(in, Bytes(script.begin(), script.end()));
+  if (!std::freopen(in.c_str(), "r", stdin)) Finding("harness cannot open its standard input");
+
+  // The editor leaves at once on Esc: one for every line that might be EDIT.
+  headless::Reset();
+  size_t lines = size_t(std::count(script.begin(), script.end(), '\n')) + 1;
+  for (size_t i = 0; i < lines; i++) headless::PushKey(KeyEsc);
+
+  // Back to where the run began however it ends, so that the fuzzer's own
+  // files are not written into the work folder.
+  struct InFolder {
+    fs::path before = fs::current_path();
+    explicit InFolder(const fs::path& to) {
+      if (chdir(to.c_str()) != 0) Finding("harness cannot enter its work folder");
+    }
+    ~InFolder() {
+      if (chdir(before.c_str()) != 0) Finding("harness cannot leave its work folder");
+    }
+  } folder(PromptWorkDir(dir));
+  static std::string name = PromptWadName;
+  char* argv[] = {name.data()};
+  OpenWadFiles(1, argv);
+  MainLoop();
+  CloseWadFiles();
+}
+
+inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::path& dir) {
+  static const Bytes wad = PromptMainWad();
+  if (ReadBytesFrom(PromptWorkDir(dir) / PromptWadName) != wad)
+    Finding("the open main WAD file was overwritten");
+  std::string script = PromptScript(data, size);
+  std::string upper = script;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  auto left = LeftoverTemporaries(PromptWorkDir(dir), script + "\n" + upper);
+  if (!left.empty()) Finding("temporary file left behind: " + left.front());
+}
+
+}  // namespace fuzzdrv

@@ -1,0 +1,103 @@
+// The part every libFuzzer harness shares: how a fatal error leaves a run,
+// the harness's own scratch folder and the program's standard streams.
+//
+// ProgError has cleaned up by the time it calls ExitProgram (level data
+// forgotten, WAD files closed, output temporaries removed), so a fatal error
+// is an ordinary end of a run: ExitProgram throws, and the harness catches it
+// and goes on with the next input.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+
+#include "drivers.h"
+
+struct FatalExit {
+  int status;
+};
+
+void ExitProgram(int status) { throw FatalExit{status}; }
+
+// Beeps cost nothing in a fuzz run: the tone is never played. (The build
+// links with --wrap=SpeakerTone.)
+extern "C" void __wrap_SpeakerTone(unsigned, unsigned) {}
+
+// The program's heap blocks, followed through its own wrappers (the build
+// links with --wrap for GetMemory, ResizeMemory and FreeMemory). A fatal
+// error in the program ends the process, so a block held in a local variable
+// at that moment is no leak there; here the exception unwinds past it, and
+// the harness releases such blocks itself after a fatal run. Blocks still
+// held after a run that ended normally are left for the leak checker.
+namespace harness {
+inline std::unordered_set<void*>& Blocks() {
+  static auto* blocks = new std::unordered_set<void*>;
+  return *blocks;
+}
+}  // namespace harness
+
+extern "C" void* __real__Z9GetMemorym(size_t size);
+extern "C" void* __real__Z12ResizeMemoryPvm(void* old, size_t size);
+extern "C" void __real__Z10FreeMemoryPv(void* block);
+
+extern "C" void* __wrap__Z9GetMemorym(size_t size) {
+  void* block = __real__Z9GetMemorym(size);
+  if (block) harness::Blocks().insert(block);
+  return block;
+}
+extern "C" void* __wrap__Z12ResizeMemoryPvm(void* old, size_t size) {
+  void* block = __real__Z12ResizeMemoryPvm(old, size);
+  harness::Blocks().erase(old);
+  if (block) harness::Blocks().insert(block);
+  return block;
+}
+extern "C" void __wrap__Z10FreeMemoryPv(void* block) {
+  harness::Blocks().erase(block);
+  __real__Z10FreeMemoryPv(block);
+}
+
+namespace harness {
+
+// A scratch folder of this process, on a memory file system when there is
+// one, emptied at the start.
+inline const std::filesystem::path& Dir() {
+  static std::filesystem::path dir = [] {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string templ = base + "/varnel_fuzz_XXXXXX";
+    if (!mkdtemp(templ.data())) fuzzdrv::Finding("cannot make a scratch folder");
+    return std::filesystem::path(templ);
+  }();
+  return dir;
+}
+
+// The console output of the program goes nowhere; the fuzzer reports on
+// standard error.
+inline void QuietStdout() {
+  if (!std::freopen("/dev/null", "w", stdout)) fuzzdrv::Finding("cannot silence stdout");
+}
+
+// Runs one input; returns true when it ended in a fatal error.
+template <typename F>
+bool RunOne(F&& run) {
+  bool fatal = false;
+  try {
+    run();
+  } catch (const FatalExit& e) {
+    if (e.status != 5)
+      fuzzdrv::Finding("the program ended with status " + std::to_string(e.status));
+    fatal = true;
+  }
+  fuzzdrv::ResetProgramState();
+  if (fatal) {
+    for (void* block : Blocks()) std::free(block);
+    Blocks().clear();
+  }
+  return fatal;
+}
+
+}  // namespace harness

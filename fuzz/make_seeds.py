@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes seed inputs for the fuzz harnesses.
+
+    make_seeds.py OUTDIR [--fixtures-only] [--wad PATH]
+
+OUTDIR/open_wads, OUTDIR/levels and OUTDIR/prompt receive one file per seed:
+small hand-made WADs and command scripts that each show one case, and, unless
+--fixtures-only is given, Freedoom's levels cut out into small WADs of their
+own (a main WAD holding one level, and the same level as a patch over it).
+"""
+import os
+import struct
+import sys
+
+SEPARATOR = b"\n#PATCH#\n"  # between the main WAD and the patches of one input
+LEVEL_ENTRIES = ["THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
+                 "NODES", "SECTORS", "REJECT", "BLOCKMAP"]
+
+
+def name8(name):
+    raw = name.encode("ascii")[:8]
+    return raw + b"\0" * (8 - len(raw))
+
+
+def wad(kind, entries):
+    """A WAD file: header, the entries' data from offset 12, then the directory."""
+    data = b""
+    directory = b""
+    for name, body in entries:
+        start = 12 + len(data) if body else 0
+        directory += struct.pack("<ii", start, len(body)) + name8(name)
+        data += body
+    return kind.encode() + struct.pack("<ii", len(entries), 12 + len(data)) + data + directory
+
+
+def level(marker, things=b"", linedefs=b"", sidedefs=b"", vertexes=b"", segs=b"",
+          ssectors=b"", nodes=b"", sectors=b"", reject=b"", blockmap=b""):
+    bodies = [things, linedefs, sidedefs, vertexes, segs, ssectors, nodes, sectors, reject,
+              blockmap]
+    return [(marker, b"")] + list(zip(LEVEL_ENTRIES, bodies))
+
+
+def s16(*values):
+    return struct.pack("<%dh" % len(values), *values)
+
+
+def small_level(marker, shift=0):
+    things = s16(shift, shift, 90, 1, 7) + s16(64, -64, 180, 3004, 7)
+    linedefs = s16(0, 1, 1, 0, 0, 0, -1) + s16(1, 2, 0, 0, 0, 1, 0)
+    sidedefs = (s16(0, 0) + name8("-") + name8("-") + name8("STARTAN3") + s16(0)) * 2
+    vertexes = s16(-100, 50, 300, 50, 300, -200)
+    segs = s16(0, 1, 0, 0, 0, 0) + s16(1, 2, 16384, 1, 1, 0)
+    ssectors = s16(2, 0)
+    nodes = bytes(28)
+    sectors = s16(0, 128) + name8("FLOOR4_8") + name8("CEIL3_5") + s16(160, 0, 0)
+    return level(marker, things, linedefs, sidedefs, vertexes, segs, ssectors, nodes, sectors,
+                 b"\x00", bytes(8))
+
+
+def fixture_wads():
+    """Main WADs (and main + patch inputs) that each show one case."""
+    main = [("PLAYPAL", bytes(range(40)))] + small_level("E1M1") + small_level("E1M2", 32) + \
+        [("LONGNAME", b"\xab" * 300), ("ENDOOM", b"\x01" * 17)]
+    seeds = {
+        "two_levels": wad("IWAD", main),
+        "empty_directory": wad("IWAD", []),
+        "empty_level": wad("IWAD", level("E1M1")),
+        # THINGS of 25 bytes: two whole records and a rest.
+        "uneven_things": wad("IWAD", level("E2M5", things=bytes(25), vertexes=s16(5, 5))),
+        # Entries out of their usual order: found by name, copied by position.
+        "shuffled_level": wad("IWAD", [("E1M1", b"")] + [
+            (n, bytes(4 * (i + 1))) for i, n in enumerate(reversed(LEVEL_ENTRIES))]),
+        # A marker with fewer than ten entries after it.
+        "short_level": wad("IWAD", level("E1M1", things=bytes(10))[:6]),
+        # 8-character names everywhere, no terminators.
+        "long_names": wad("IWAD", [("ABCDEFGH", b"x" * 9), ("E1M1", b"")] +
+                          level("E1M1", things=bytes(10))[1:] + [("ZZZZZZZZ", b"")]),
+        # Two levels sharing entry names: each loads its own.
+        "repeated_names": wad("IWAD", small_level("E1M1") + small_level("E3M9", 7)),
+        # A vertex at the extremes of 16 bits.
+        "extreme_vertexes": wad("IWAD", level("E1M1", vertexes=s16(-32768, 32767, 32767,
+                                                                     -32768))),
+    }
+    patch = wad("PWAD", small_level("E1M2", 99))
+    inputs = {"main_" + k: v for k, v in seeds.items()}
+    inputs["main_and_patch"] = seeds["two_levels"] + SEPARATOR + patch
+    inputs["main_and_two_patches"] = seeds["two_levels"] + SEPARATOR + patch + SEPARATOR + \
+        wad("PWAD", small_level("E1M2", 5))
+    inputs["patch_not_understood"] = seeds["two_levels"] + SEPARATOR + \
+        wad("PWAD", small_level("E1M2")[:10])
+    inputs["patch_unknown_level"] = seeds["two_levels"] + SEPARATOR + \
+        wad("PWAD", small_level("E3M3"))
+    return seeds, inputs
+
+
+PROMPT_SCRIPTS = {
+    "help": b"?\nQ\n",
+    "wads_and_lists": b"w\nwads\nL MAIN.WAD\nM\nQUIT\n",
+    "list_files": b"L MAIN.WAD LIST.TXT\nM MASTER.TXT\nD THINGS DUMP.TXT\nQ\n",
+    "dumps": b"D THINGS\nD LONGNAME\nd e1m1\nD NOSUCH\nQ\n",
+    "paging": b"M\nx\nD LONGNAME\ns\nL MAIN.WAD\nq\nQ\n",
+    "build": b"B NEW.WAD\nB MAIN.WAD\nB\nQ\n",
+    "edit_checks": b"E\nE 1\nE 4 1\nE 1 0 X.WAD\nE 2X 3\nE 1 1\nE 1 1 main.wad\nQ\n",
+    "edit": b"E 1 1 P.WAD\nE 1 2 P2.WAD\nQ\n",
+    "edit_missing_level": b"E 3 9 P.WAD\n",
+    "errors": b"\n   \nfoo\nWAD\nBU\nL\nL NOPE.WAD\nD\nQ\n",
+    "open_names": b"L MAIN.WAD main.wad\nM ./MAIN.WAD\nD THINGS MAIN.WAD\nQ\n",
+    "long_line": b"M " + b"A" * 200 + b"\nQ\n",
+    "end_of_input": b"W",
+}
+
+
+def cut_levels(path):
+    """Each level of a main WAD as its own small main WAD."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    count, dirstart = struct.unpack_from("<ii", blob, 4)
+    entries = []
+    for i in range(count):
+        start, size, raw = struct.unpack_from("<ii8s", blob, dirstart + 16 * i)
+        entries.append((raw.rstrip(b"\0").decode("latin-1"), blob[start:start + size]))
+    levels = []
+    for i, (name, _) in enumerate(entries):
+        if len(name) == 4 and name[0] == "E" and name[2] == "M" and i + 10 < len(entries):
+            levels.append((name, entries[i:i + 11]))
+    return levels
+
+
+def main():
+    args = sys.argv[1:]
+    if not args:
+        sys.exit(__doc__)
+    out = args[0]
+    fixtures_only = "--fixtures-only" in args
+    wadpath = "/usr/share/games/doom/freedoom1.wad"
+    if "--wad" in args:
+        wadpath = args[args.index("--wad") + 1]
+
+    def put(harness, name, data):
+        os.makedirs(os.path.join(out, harness), exist_ok=True)
+        with open(os.path.join(out, harness, name), "wb") as f:
+            f.write(data)
+
+    seeds, inputs = fixture_wads()
+    for name, data in inputs.items():
+        put("open_wads", name, data)
+    for name, data in seeds.items():
+        put("levels", name, data)
+    for name, data in PROMPT_SCRIPTS.items():
+        put("prompt", name, data)
+
+    if fixtures_only or not os.path.exists(wadpath):
+        return
+    for name, entries in cut_levels(wadpath):
+        main_wad = wad("IWAD", entries)
+        put("levels", "freedoom_" + name, main_wad)
+        # The open harness gets the level as a main WAD and as a patch over it;
+        # the entry data matters little there, so only the smaller levels.
+        if len(main_wad) < 120000:
+            put("open_wads", "freedoom_" + name,
+                main_wad + SEPARATOR + wad("PWAD", entries))
+
+
+if __name__ == "__main__":
+    main()
