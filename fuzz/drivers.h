@@ -139,6 +139,7 @@ inline std::map<WadPtr, Bytes>& FileBytes() {
 inline Bytes NodeData(MDirPtr node) {
   const Bytes& file = FileBytes().at(node->wadfile);
   size_t start = size_t(node->dir.start), size = size_t(node->dir.size);
+  if (size == 0) return {};  // read as nothing, wherever it starts
   if (start > file.size() || size > file.size() - start)
     Finding("an entry that lies outside its file was read without a fatal error");
   return Bytes(file.begin() + long(start), file.begin() + long(start + size));

@@ -153,7 +153,12 @@ def main():
         return
     for name, entries in cut_levels(wadpath):
         main_wad = wad("IWAD", entries)
-        put("levels", "freedoom_" + name, main_wad)
+        # Whole levels only where small (large inputs slow every run down);
+        # every level also cut to its first records, which keeps real data.
+        if len(main_wad) < 150000:
+            put("levels", "freedoom_" + name, main_wad)
+        put("levels", "freedoom_small_" + name,
+            wad("IWAD", [(n, body[:1560]) for n, body in entries]))
         # The open harness gets the level as a main WAD and as a patch over it;
         # the entry data matters little there, so only the smaller levels.
         if len(main_wad) < 120000:
