@@ -1,0 +1,557 @@
+// The property editors of things, line definitions, side definitions and
+// sectors, driven end to end by scripted keys on a small level held in the
+// level arrays, and on Freedoom's first level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform.h"
+#include "varnel.h"
+
+// Script and screen helpers from menus_test.cpp.
+namespace menutest {
+struct Input {
+  enum Kind { Key, Text, Mouse } kind;
+  uint16_t key = 0;
+  std::string text;
+  int x = 0, y = 0, buttons = 0;
+};
+using Script = std::vector<Input>;
+Script K(uint16_t code);
+Script T(const std::string& text);
+Script M(int x, int y, int buttons);
+Script operator+(Script a, const Script& b);
+void Push(const Script& script);
+std::vector<uint8_t> Snapshot();
+testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
+                                const std::string& text, int colour);
+uint8_t At(const std::vector<uint8_t>& frame, int x, int y);
+}  // namespace menutest
+
+using namespace menutest;
+
+namespace {
+
+SideDef MakeSide(int xoff, int yoff, const char* above, const char* below, const char* normal,
+                 int sector) {
+  SideDef s{};
+  s.xoff = int16_t(xoff);
+  s.yoff = int16_t(yoff);
+  std::memcpy(s.tex1, above, std::min<size_t>(8, std::strlen(above)));
+  std::memcpy(s.tex2, below, std::min<size_t>(8, std::strlen(below)));
+  std::memcpy(s.tex3, normal, std::min<size_t>(8, std::strlen(normal)));
+  s.sector = int16_t(sector);
+  return s;
+}
+
+Sector MakeSector(int floorh, int ceilh, const char* floort, const char* ceilt, int light,
+                  int special, int tag) {
+  Sector s{};
+  s.floorh = int16_t(floorh);
+  s.ceilh = int16_t(ceilh);
+  std::memcpy(s.floort, floort, std::min<size_t>(8, std::strlen(floort)));
+  std::memcpy(s.ceilt, ceilt, std::min<size_t>(8, std::strlen(ceilt)));
+  s.light = int16_t(light);
+  s.special = int16_t(special);
+  s.tag = int16_t(tag);
+  return s;
+}
+
+// The records the editors work on. Record 1 of each kind is the one edited
+// in most cases; record 0 shows that its neighbours stay untouched.
+struct LevelRecords {
+  std::vector<LineDef> lines{{0, 1, 1, 2, 3, 0, -1}, {1, 2, 0, 0, 0, 1, 2}};
+  std::vector<SideDef> sides{MakeSide(1, 2, "-", "-", "STARTAN3", 0),
+                             MakeSide(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
+  std::vector<Sector> sectors{MakeSector(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
+                              MakeSector(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
+};
+
+bool SameRecords(const LevelRecords& a, const LevelRecords& b) {
+  return a.lines.size() == b.lines.size() && a.sides.size() == b.sides.size() &&
+         a.sectors.size() == b.sectors.size() &&
+         std::memcmp(a.lines.data(), b.lines.data(), a.lines.size() * sizeof(LineDef)) == 0 &&
+         std::memcmp(a.sides.data(), b.sides.data(), a.sides.size() * sizeof(SideDef)) == 0 &&
+         std::memcmp(a.sectors.data(), b.sectors.data(), a.sectors.size() * sizeof(Sector)) == 0;
+}
+
+class EditInfoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    UseMouse = 0;
+    CurObject = 1;
+    LastObject = 1;
+    InitGfx();
+    ClearScreen();
+    LineDefs = level.lines.data();
+    NumLineDefs = int16_t(level.lines.size());
+    SideDefs = level.sides.data();
+    NumSideDefs = int16_t(level.sides.size());
+    Sectors = level.sectors.data();
+    NumSectors = int16_t(level.sectors.size());
+  }
+  void TearDown() override {
+    EXPECT_TRUE(headless::QueueEmpty()) << "the editor left scripted input unread";
+    TermGfx();
+    LineDefs = nullptr;
+    SideDefs = nullptr;
+    Sectors = nullptr;
+    NumLineDefs = NumSideDefs = NumSectors = 0;
+    CurObject = LastObject = -1;
+  }
+  LevelRecords level;
+};
+
+// ---------------------------------------------------------------------------
+// Line definitions, side definitions, sectors
+// ---------------------------------------------------------------------------
+
+struct RecordCase {
+  const char* name;
+  void (*editor)();
+  Script script;
+  std::function<void(LevelRecords&)> change;  // applied to a copy: what must differ
+  int beeps;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordCases : public EditInfoTest, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordCases, ChangesOneField) {
+  const RecordCase& c = GetParam();
+  LevelRecords expected = level;
+  if (c.change) c.change(expected);
+  Push(c.script);
+  c.editor();
+  EXPECT_TRUE(SameRecords(level, expected));
+  EXPECT_EQ(headless::BeepCount(), c.beeps);
+}
+
+const auto NotImplementedKey = T("x");
+
+INSTANTIATE_TEST_SUITE_P(
+    LineDefs, RecordCases,
+    testing::Values(RecordCase{"Flags1RefusedAboveTheLimitThenStored", EditLineDefInfo,
+                               T("1") + T("300") + K(KeyEnter) + K(KeyBackspace) + K(KeyEnter),
+                               [](LevelRecords& l) { l.lines[1].flags1 = 30; }, 1},
+                    RecordCase{"Flags2", EditLineDefInfo, T("2") + T("255") + K(KeyEnter),
+                               [](LevelRecords& l) { l.lines[1].flags2 = 255; }, 0},
+                    RecordCase{"SectorTag", EditLineDefInfo,
+                               K(KeyDown) + K(KeyDown) + K(KeyEnter) + T("7") + K(KeyEnter),
+                               [](LevelRecords& l) { l.lines[1].tag = 7; }, 0},
+                    RecordCase{"NumberEntryEscChangesNothing", EditLineDefInfo,
+                               T("1") + T("5") + K(KeyEsc), nullptr, 0},
+                    RecordCase{"StartingVertexNotImplemented", EditLineDefInfo,
+                               T("4") + NotImplementedKey, nullptr, 1},
+                    RecordCase{"EndingVertexNotImplemented", EditLineDefInfo,
+                               T("5") + NotImplementedKey, nullptr, 1},
+                    RecordCase{"FirstSideDefNotImplemented", EditLineDefInfo,
+                               T("6") + NotImplementedKey, nullptr, 1},
+                    RecordCase{"SecondSideDefNotImplemented", EditLineDefInfo,
+                               T("7") + NotImplementedKey, nullptr, 1},
+                    RecordCase{"EscIsSilent", EditLineDefInfo, K(KeyEsc), nullptr, 0},
+                    RecordCase{"ShortcutPastTheLastLineBeeps", EditLineDefInfo, T("8") + K(KeyEsc),
+                               nullptr, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SideDefs, RecordCases,
+    testing::Values(
+        RecordCase{"XOffsetNegative", EditSideDefInfo, T("1") + T("-5") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sides[1].xoff = -5; }, 0},
+        RecordCase{"YOffsetSignInverted", EditSideDefInfo, T("2") + T("-") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sides[1].yoff = -12; }, 0},
+        RecordCase{"XOffsetLowerLimitStored", EditSideDefInfo, T("1") + T("-9999") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sides[1].xoff = -9999; }, 0},
+        RecordCase{"XOffsetAboveTheLimitRefused", EditSideDefInfo,
+                   T("1") + T("10000") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"NormalTextureNotImplemented", EditSideDefInfo, T("3") + NotImplementedKey,
+                   nullptr, 1},
+        RecordCase{"UpperTextureNotImplemented", EditSideDefInfo, T("4") + NotImplementedKey,
+                   nullptr, 1},
+        RecordCase{"LowerTextureNotImplemented", EditSideDefInfo, T("5") + NotImplementedKey,
+                   nullptr, 1},
+        RecordCase{"SectorNotImplemented", EditSideDefInfo, T("6") + NotImplementedKey, nullptr, 1},
+        RecordCase{"EscIsSilent", EditSideDefInfo, K(KeyEsc), nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Sectors, RecordCases,
+    testing::Values(
+        RecordCase{"FloorAtTheLowerLimit", EditSectorInfo, T("1") + T("-264") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].floorh = -264; }, 0},
+        RecordCase{"FloorBelowTheLimitRefused", EditSectorInfo,
+                   T("1") + T("-265") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{
+            "CeilingReplaced", EditSectorInfo,
+            T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("200") + K(KeyEnter),
+            [](LevelRecords& l) { l.sectors[1].ceilh = 200; }, 0},
+        RecordCase{"CeilingAboveTheLimitRefused", EditSectorInfo,
+                   T("2") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"FloorTextureNotImplemented", EditSectorInfo, T("3") + NotImplementedKey,
+                   nullptr, 1},
+        RecordCase{"CeilingTextureNotImplemented", EditSectorInfo, T("4") + NotImplementedKey,
+                   nullptr, 1},
+        RecordCase{
+            "LightLevel", EditSectorInfo,
+            T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("255") + K(KeyEnter),
+            [](LevelRecords& l) { l.sectors[1].light = 255; }, 0},
+        RecordCase{"LightAboveTheLimitRefused", EditSectorInfo,
+                   T("5") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SpecialFivePercentHealth", EditSectorInfo, T("6") + T("7"),
+                   [](LevelRecords& l) { l.sectors[1].special = 7; }, 0},
+        RecordCase{"SpecialDecimalSix", EditSectorInfo, T("6") + T("A") + T("6") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].special = 6; }, 0},
+        RecordCase{"SpecialDecimalEscIsSilent", EditSectorInfo, T("6") + T("a") + K(KeyEsc),
+                   nullptr, 0},
+        RecordCase{"SpecialMenuEscIsSilent", EditSectorInfo, T("6") + K(KeyEsc), nullptr, 0},
+        RecordCase{"LineDefTag", EditSectorInfo, T("7") + T("12") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].tag = 12; }, 0},
+        RecordCase{"EscIsSilent", EditSectorInfo, K(KeyEsc), nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditInfoTest, SpecialMenuValuesInOrder) {
+  // Line k of the special menu stores these; no line stores 6.
+  const int values[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
+  for (int k = 1; k <= 9; k++) {
+    level.sectors[1].special = 100;
+    Push(T("6") + T(std::to_string(k)));
+    EditSectorInfo();
+    EXPECT_EQ(level.sectors[1].special, values[k - 1]) << "line " << k;
+  }
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+TEST_F(EditInfoTest, WithoutARecordTheEditorsBeepAndShowNothing) {
+  for (int last : {-1, 2, 32767}) {
+    for (void (*editor)() : {EditLineDefInfo, EditSideDefInfo, EditSectorInfo}) {
+      LastObject = last;
+      int before = headless::BeepCount();
+      LevelRecords original = level;
+      editor();
+      EXPECT_EQ(headless::BeepCount(), before + 1) << "LastObject " << last;
+      EXPECT_TRUE(SameRecords(level, original));
+    }
+  }
+  auto f = Snapshot();
+  EXPECT_EQ(std::count(f.begin(), f.end(), 0), ScreenWidth * ScreenHeight) << "nothing drawn";
+}
+
+TEST_F(EditInfoTest, WithoutLevelArraysTheEditorsBeep) {
+  LineDefs = nullptr;
+  SideDefs = nullptr;
+  Sectors = nullptr;
+  NumLineDefs = NumSideDefs = NumSectors = 0;
+  LastObject = 0;
+  EditLineDefInfo();
+  EditSideDefInfo();
+  EditSectorInfo();
+  EXPECT_EQ(headless::BeepCount(), 3);
+}
+
+TEST_F(EditInfoTest, LineDefMenuShowsCurrentValues) {
+  level.lines[1] = {17, -3, 4, 0, 255, 5, -1};
+  Push(K(KeyEsc));
+  EditLineDefInfo();
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 10, 38, "Edit Selected LineDef", 15));
+  const char* lines[] = {
+      "1 - Change Flags 1            (Current: 4)",   "2 - Change Flags 2            (Current: 0)",
+      "3 - Change Sector tag         (Current: 255)", "4 - Change Starting Vertex    (Current: 17)",
+      "5 - Change Ending Vertex      (Current: -3)",  "6 - Change 1st SideDef number (Current: 5)",
+      "7 - Change 2nd SideDef number (Current: -1)"};
+  for (int i = 0; i < 7; i++) EXPECT_TRUE(TextAt(f, 10, 54 + 10 * i, lines[i], 0)) << i;
+}
+
+TEST_F(EditInfoTest, SideDefMenuShowsWholeTextureNames) {
+  CurObject = -1;
+  Push(K(KeyEsc));
+  EditSideDefInfo();
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 10, 38, "Edit Last SideDef", 15));
+  const char* lines[] = {
+      "1 - Change X offset (?)   (Current: 0)",     "2 - Change Y offset (?)   (Current: 12)",
+      "3 - Change Normal texture (Current: -)",     "4 - Change Texture above  (Current: BIGDOOR2)",
+      "5 - Change Texture below  (Current: STEP1)", "6 - Change Sector number  (Current: 1)"};
+  for (int i = 0; i < 6; i++) EXPECT_TRUE(TextAt(f, 10, 54 + 10 * i, lines[i], 0)) << i;
+}
+
+TEST_F(EditInfoTest, SectorMenuShowsCurrentValues) {
+  LastObject = 0;
+  Push(K(KeyDown) + K(KeyEsc));
+  EditSectorInfo();
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 10, 38, "Edit Selected Sector", 15));
+  const char* lines[] = {
+      "1 - Change Floor height  (Current: 8)",        "2 - Change Ceil. height  (Current: 72)",
+      "3 - Change Floor texture (Current: FLOOR4_8)", "4 - Change Ceil. texture (Current: CEIL3_5)",
+      "5 - Change Light level   (Current: 160)",      "6 - Change Special flags (Current: 9)",
+      "7 - Change LineDef tag   (Current: 1)"};
+  for (int i = 0; i < 7; i++) EXPECT_TRUE(TextAt(f, 10, 54 + 10 * i, lines[i], 0)) << i;
+}
+
+TEST_F(EditInfoTest, TextureLineShowsTheNotImplementedBox) {
+  Push(T("4") + T("x"));
+  EditSectorInfo();
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 150, 230, "This function is not implemented... Yet!", 4));
+}
+
+// Where each sub-menu and number entry opens, and with which title: the box
+// drawn last is left on the screen by Esc.
+struct BoxCase {
+  const char* name;
+  std::function<void()> editor;
+  Script script;
+  int x0, y0;
+  const char* title;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxCases : public EditInfoTest, public testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxCases, OpensAtItsPlace) {
+  const BoxCase& c = GetParam();
+  Push(c.script + K(KeyEsc));
+  c.editor();
+  auto f = Snapshot();
+  EXPECT_EQ(At(f, c.x0, c.y0), 15);
+  EXPECT_NE(At(f, c.x0 - 1, c.y0 - 1), 15);
+  EXPECT_TRUE(TextAt(f, c.x0 + 10, c.y0 + 8, c.title, 15));
+}
+
+int BoxType = 3004, BoxAngle = 90, BoxWhen = 7;
+void EditBoxThing() { EditThingInfo(&BoxType, &BoxAngle, &BoxWhen); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, BoxCases,
+    testing::Values(
+        BoxCase{"ThingMain", EditBoxThing, {}, 0, 30, "Edit Selected Thing"},
+        BoxCase{"Class", EditBoxThing, T("1"), 42, 64, "Select Class"},
+        BoxCase{"Player", EditBoxThing, T("11"), 84, 98, "Select Start Position Type"},
+        BoxCase{"Enemy", EditBoxThing, T("12"), 84, 108, "Select Enemy"},
+        BoxCase{"Weapon", EditBoxThing, T("13"), 84, 118, "Select Weapon"},
+        BoxCase{"Bonus", EditBoxThing, T("14"), 84, 128, "Select Bonus"},
+        BoxCase{"Decoration", EditBoxThing, T("15"), 84, 138, "Select Decoration"},
+        BoxCase{"TypeNumber", EditBoxThing, T("16"), 84, 146,
+                "Enter a decimal number between 0 and 9999:"},
+        BoxCase{"Angle", EditBoxThing, T("2"), 42, 74, "Select Angle"},
+        BoxCase{"Difficulty", EditBoxThing, T("3"), 42, 84, "Choose the difficulty level(s)"},
+        BoxCase{"LineDefMain", EditLineDefInfo, {}, 0, 30, "Edit Selected LineDef"},
+        BoxCase{"Flags1", EditLineDefInfo, T("1"), 42, 64,
+                "Enter a decimal number between 0 and 255:"},
+        BoxCase{"Flags2", EditLineDefInfo, T("2"), 42, 74,
+                "Enter a decimal number between 0 and 255:"},
+        BoxCase{"LineTag", EditLineDefInfo, T("3"), 42, 84,
+                "Enter a decimal number between 0 and 255:"},
+        BoxCase{"XOffset", EditSideDefInfo, T("1"), 42, 64,
+                "Enter a decimal number between -9999 and 9999:"},
+        BoxCase{"YOffset", EditSideDefInfo, T("2"), 42, 74,
+                "Enter a decimal number between -9999 and 9999:"},
+        BoxCase{"Floor", EditSectorInfo, T("1"), 42, 64,
+                "Enter a decimal number between -264 and 264:"},
+        BoxCase{"Ceiling", EditSectorInfo, T("2"), 42, 74,
+                "Enter a decimal number between -264 and 264:"},
+        BoxCase{"Light", EditSectorInfo, T("5"), 42, 104,
+                "Enter a decimal number between 0 and 255:"},
+        BoxCase{"Special", EditSectorInfo, T("6"), 42, 114, "Choose a special behaviour"},
+        BoxCase{"SpecialNumber", EditSectorInfo, T("6A"), 84, 238,
+                "Enter a decimal number between 0 and 255:"},
+        BoxCase{"SectorTag", EditSectorInfo, T("7"), 42, 124,
+                "Enter a decimal number between 0 and 255:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Things
+// ---------------------------------------------------------------------------
+
+struct ThingCase {
+  const char* name;
+  int type, angle, when;
+  Script script;
+  int etype, eangle, ewhen;
+  int beeps;
+};
+
+void PrintTo(const ThingCase& c, std::ostream* os) { *os << c.name; }
+
+class ThingCases : public EditInfoTest, public testing::WithParamInterface<ThingCase> {};
+
+TEST_P(ThingCases, Edit) {
+  const ThingCase& c = GetParam();
+  int type = c.type, angle = c.angle, when = c.when;
+  Push(c.script);
+  EditThingInfo(&type, &angle, &when);
+  EXPECT_EQ(type, c.etype);
+  EXPECT_EQ(angle, c.eangle);
+  EXPECT_EQ(when, c.ewhen);
+  EXPECT_EQ(headless::BeepCount(), c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ThingCases,
+    testing::Values(
+        ThingCase{"TypeEnemyThirdIsImp", 3004, 90, 7, T("123"), 3001, 90, 7, 0},
+        ThingCase{"TypeByArrowsAndEnter", 3004, 90, 7,
+                  K(KeyEnter) + K(KeyDown) + K(KeyEnter) + K(KeyDown) + K(KeyDown) + K(KeyEnter),
+                  3001, 90, 7, 0},
+        ThingCase{"PlayerFifthIsDeathmatch", 1, 90, 7, T("115"), 11, 90, 7, 0},
+        ThingCase{"EnemyTenthIsCyberDemon", 1, 90, 7, T("12A"), 16, 90, 7, 0},
+        ThingCase{"WeaponFifteenthIsBackpack", 1, 90, 7, T("13F"), 8, 90, 7, 0},
+        ThingCase{"WeaponTenthIsBFG", 1, 90, 7, T("13a"), 2006, 90, 7, 0},
+        ThingCase{"BonusSixteenthIsGoggles", 1, 90, 7, T("14G"), 2045, 90, 7, 0},
+        ThingCase{"BonusFirstIsRedCard", 1, 90, 7, T("141"), 13, 90, 7, 0},
+        ThingCase{"DecorationTenthIsColumn", 1, 90, 7, T("15a"), 48, 90, 7, 0},
+        ThingCase{"TypeNumberDigitsAppended", 30, 90, 7, T("16") + T("1") + K(KeyEnter), 301, 90, 7,
+                  0},
+        ThingCase{"TypeNumberReplaced", 3004, 90, 7,
+                  T("16") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) +
+                      T("42") + K(KeyEnter),
+                  42, 90, 7, 0},
+        ThingCase{"TypeNumberAboveTheLimitRefused", 3004, 90, 7,
+                  T("16") + T("0") + K(KeyEnter) + K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"TypeNumberEscIsSilent", 3004, 90, 7, T("16") + K(KeyEsc), 3004, 90, 7, 0},
+        ThingCase{"ThingsMenuEscBeeps", 3004, 90, 7, T("12") + K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"ClassMenuEscBeeps", 3004, 90, 7, T("1") + K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"AngleWest", 3004, 90, 7, T("27"), 3004, 0, 7, 0},
+        ThingCase{"AngleNorthEast", 3004, 90, 7, T("22"), 3004, 135, 7, 0},
+        ThingCase{"AngleNorthWest", 3004, 90, 7, T("28"), 3004, 45, 7, 0},
+        ThingCase{"AngleFromAnIllegalOne", 3004, 30, 7, T("21"), 3004, 90, 7, 0},
+        ThingCase{"AngleEscBeeps", 3004, 90, 7, T("2") + K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"EasyAndHard", 3004, 90, 7, T("35"), 3004, 90, 5, 0},
+        ThingCase{"EasyAndHardClearsBit8", 3004, 90, 13, T("35"), 3004, 90, 5, 0},
+        ThingCase{"EasyAndHardClearsBit16", 3004, 90, 29, T("35"), 3004, 90, 5, 0},
+        ThingCase{"AllDifficulties", 3004, 90, 0, T("37"), 3004, 90, 7, 0},
+        ThingCase{"DifficultyEscBeeps", 3004, 90, 7, T("3") + K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"MainMenuEscBeeps", 3004, 90, 7, K(KeyEsc), 3004, 90, 7, 1},
+        ThingCase{"MainMenuPastTheEndBeeps", 3004, 90, 7,
+                  K(KeyDown) + K(KeyDown) + K(KeyDown) + K(KeyEnter), 3004, 90, 7, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditInfoTest, ThingMenuShowsNamesOfTheCurrentValues) {
+  int type = 3004, angle = 90, when = 7;
+  Push(K(KeyEsc));
+  EditThingInfo(&type, &angle, &when);
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 10, 38, "Edit Selected Thing", 15));
+  EXPECT_TRUE(TextAt(f, 10, 54, "1 - Change Type          (Current: Trooper)", 0));
+  EXPECT_TRUE(TextAt(f, 10, 64, "2 - Change Angle         (Current: North)", 0));
+  EXPECT_TRUE(TextAt(f, 10, 74, "3 - Change When Appears  (Current: D12 D3 D4 )", 0));
+  // The widest line (42 characters, 46 with its prefix) sizes the box.
+  EXPECT_EQ(At(f, 53 + 8 * 42, 30), 15);
+  EXPECT_EQ(At(f, 53 + 8 * 42 + 1, 30), 0);
+}
+
+TEST_F(EditInfoTest, DefaultThingTitle) {
+  CurObject = -1;
+  int saveType = DefType, saveAngle = DefAngle, saveWhen = DefWhen;
+  DefType = 3004;
+  DefAngle = 270;
+  DefWhen = 7;
+  Push(T("27"));
+  EditThingInfo(&DefType, &DefAngle, &DefWhen);
+  auto f = Snapshot();
+  EXPECT_EQ(DefAngle, 0);
+  EXPECT_EQ(DefType, 3004);
+  EXPECT_EQ(DefWhen, 7);
+  EXPECT_TRUE(TextAt(f, 10, 38, "Edit Default Thing", 15));
+  EXPECT_TRUE(TextAt(f, 10, 64, "2 - Change Angle         (Current: South)", 14));
+  DefType = saveType;
+  DefAngle = saveAngle;
+  DefWhen = saveWhen;
+}
+
+TEST_F(EditInfoTest, EnemyMenuListsTheCatalogueNamesInOrder) {
+  int type = 1, angle = 0, when = 7;
+  Push(T("12") + K(KeyEsc));
+  EditThingInfo(&type, &angle, &when);
+  auto f = Snapshot();
+  const char* names[] = {"Trooper", "Sargeant",  "Imp",       "Demon",       "Spector",
+                         "Baron",   "Lost Soul", "Cocademon", "Spider Boss", "Cyber Demon"};
+  for (int i = 0; i < 10; i++) {
+    std::string prefix = i < 9 ? std::to_string(i + 1) : "A";
+    EXPECT_TRUE(TextAt(f, 94, 132 + 10 * i, prefix + " - " + names[i], 0)) << names[i];
+  }
+}
+
+TEST_F(EditInfoTest, MouseChoosesThroughTheMenus) {
+  CheckMouseDriver();
+  ASSERT_EQ(UseMouse, 1);
+  int level = headless::MouseShowLevel();
+  int type = 3004, angle = 90, when = 7;
+  // Main menu at (0, 30): line 2 at y 64. Angle menu at (42, 74): line 7 at
+  // y 158.
+  Push(M(20, 66, 1) + M(20, 66, 0) + M(60, 160, 1) + M(60, 160, 0));
+  EditThingInfo(&type, &angle, &when);
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(headless::BeepCount(), 0);
+  EXPECT_EQ(headless::MouseShowLevel(), level);
+  UseMouse = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Real data: Freedoom's first level
+// ---------------------------------------------------------------------------
+
+class FreedoomEditTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    ForgetLevelData();
+    CloseWadFiles();
+    UseMouse = 0;
+    OpenMainWad(FREEDOOM_WAD);
+    ReadLevelData(1, 1);
+    InitGfx();
+    ClearScreen();
+  }
+  void TearDown() override {
+    TermGfx();
+    ForgetLevelData();
+    CloseWadFiles();
+    CurObject = LastObject = -1;
+  }
+};
+
+TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
+  ASSERT_GT(NumSideDefs, 0);
+  int found = -1;
+  for (int i = 0; i < NumSideDefs && found < 0; i++)
+    if (std::memchr(SideDefs[i].tex3, 0, 8) == nullptr) found = i;
+  ASSERT_GE(found, 0) << "no side definition with an 8-character normal texture";
+  std::string tex(SideDefs[found].tex3, 8);
+  CurObject = LastObject = found;
+  SideDef before = SideDefs[found];
+  Push(T("3") + T("x"));
+  EditSideDefInfo();
+  EXPECT_EQ(std::memcmp(&before, &SideDefs[found], sizeof before), 0);
+  EXPECT_EQ(headless::BeepCount(), 1);
+  // The chosen line stays lit above the not-implemented box.
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 10, 74, "3 - Change Normal texture (Current: " + tex + ")", 14));
+}
+
+TEST_F(FreedoomEditTest, SectorFloorAndLightChanged) {
+  ASSERT_GT(NumSectors, 1);
+  CurObject = LastObject = 1;
+  Sector before = Sectors[1];
+  Push(T("1") + T("-") + K(KeyEsc));
+  EditSectorInfo();
+  EXPECT_EQ(std::memcmp(&before, &Sectors[1], sizeof before), 0);
+
+  Push(T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("96") + K(KeyEnter));
+  EditSectorInfo();
+  EXPECT_EQ(Sectors[1].light, 96);
+  before.light = 96;
+  EXPECT_EQ(std::memcmp(&before, &Sectors[1], sizeof before), 0);
+}
+
+}  // namespace
