@@ -1,0 +1,328 @@
+// Loading a level from the master directory and forgetting it.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/level_files.h"
+
+using fixture::Bytes;
+using fixture::Wad;
+
+namespace {
+
+class LevelTest : public fixture::LevelFilesTest {};
+
+// A level with a record or two in every loaded entry, each field distinct
+// and some negative, so a field read into the wrong place shows.
+Wad FullLevel(const std::string& marker = "E1M1") {
+  Wad w;
+  w.Add("PLAYPAL", Bytes(8, 1));
+  w.AddLevel(marker, fixture::Things({{-100, 200, 90, 3004, 7}, {5, -6, 270, 1, 24}}),
+             fixture::LineDefs({{0, 1, 1, 2, 3, 0, -1}}),
+             fixture::SideDefs(
+                 {{-3, 4, "STARTAN3", "-", "BIGDOOR2", 0}, {7, 8, "A", "BB", "CCCCCCCC", -1}}),
+             fixture::Vertexes({{-320, 64}, {1024, -768}}),
+             fixture::Segs({{0, 1, -16384, 0, 1, 0}}), fixture::Vertexes({{1, 0}}), Bytes(28, 0xAA),
+             fixture::Sectors({{-8, 128, "FLOOR4_8", "CEIL3_5", 160, 9, 1}}), Bytes(1, 0x55),
+             Bytes(10, 0x66));
+  w.Add("ENDOOM", Bytes(4, 2));
+  return w;
+}
+
+TEST_F(LevelTest, ReadsEveryFieldOfEveryRecord) {
+  OpenMain(Write("main.wad", FullLevel().Build()));
+  EXPECT_EQ(Load(1, 1), "Reading data for level E1M1.\n");
+  ASSERT_NE(Level, nullptr);
+  EXPECT_EQ(std::string(Level->dir.name, 4), "E1M1");
+
+  ASSERT_EQ(NumThings, 2);
+  EXPECT_EQ(Things[0].xpos, -100);
+  EXPECT_EQ(Things[0].ypos, 200);
+  EXPECT_EQ(Things[0].angle, 90);
+  EXPECT_EQ(Things[0].type, 3004);
+  EXPECT_EQ(Things[0].when, 7);
+  EXPECT_EQ(Things[1].ypos, -6);
+  EXPECT_EQ(Things[1].when, 24);
+
+  ASSERT_EQ(NumLineDefs, 1);
+  const LineDef& l = LineDefs[0];
+  EXPECT_EQ(std::vector<int>({l.start, l.end, l.flags1, l.flags2, l.tag, l.sidedef1, l.sidedef2}),
+            std::vector<int>({0, 1, 1, 2, 3, 0, -1}));
+
+  ASSERT_EQ(NumSideDefs, 2);
+  EXPECT_EQ(SideDefs[0].xoff, -3);
+  EXPECT_EQ(SideDefs[0].yoff, 4);
+  EXPECT_EQ(std::memcmp(SideDefs[0].tex1, "STARTAN3", 8), 0);
+  EXPECT_EQ(std::memcmp(SideDefs[0].tex2, "-\0\0\0\0\0\0\0", 8), 0);
+  EXPECT_EQ(std::memcmp(SideDefs[1].tex3, "CCCCCCCC", 8), 0);
+  EXPECT_EQ(SideDefs[0].sector, 0);
+  EXPECT_EQ(SideDefs[1].sector, -1);
+
+  ASSERT_EQ(NumVertexes, 2);
+  EXPECT_EQ(Vertexes[1].x, 1024);
+  EXPECT_EQ(Vertexes[1].y, -768);
+
+  ASSERT_EQ(NumSegs, 1);
+  EXPECT_EQ(Segs[0].angle, -16384);
+  EXPECT_EQ(Segs[0].flip, 1);
+
+  ASSERT_EQ(NumSSectors, 1);
+  EXPECT_EQ(SSectors[0].num, 1);
+  EXPECT_EQ(SSectors[0].first, 0);
+
+  ASSERT_EQ(NumSectors, 1);
+  EXPECT_EQ(Sectors[0].floorh, -8);
+  EXPECT_EQ(Sectors[0].ceilh, 128);
+  EXPECT_EQ(std::memcmp(Sectors[0].floort, "FLOOR4_8", 8), 0);
+  EXPECT_EQ(std::memcmp(Sectors[0].ceilt, "CEIL3_5\0", 8), 0);
+  EXPECT_EQ(Sectors[0].light, 160);
+  EXPECT_EQ(Sectors[0].special, 9);
+  EXPECT_EQ(Sectors[0].tag, 1);
+
+  EXPECT_EQ(MinX, -320);
+  EXPECT_EQ(MaxX, 1024);
+  EXPECT_EQ(MinY, -768);
+  EXPECT_EQ(MaxY, 64);
+}
+
+TEST_F(LevelTest, NamesTheLevelFromEpisodeAndMap) {
+  Wad w;
+  w.AddLevel("E2M4", fixture::Things({{1, 1, 0, 1, 7}}));
+  w.AddLevel("E2M5", fixture::Things({{2, 2, 0, 2, 7}, {3, 3, 0, 3, 7}}));
+  OpenMain(Write("main.wad", w.Build()));
+  EXPECT_EQ(Load(2, 5), "Reading data for level E2M5.\n");
+  EXPECT_EQ(std::string(Level->dir.name, 4), "E2M5");
+  ASSERT_EQ(NumThings, 2);
+  EXPECT_EQ(Things[0].type, 2);
+}
+
+// Counts from entry sizes, and the bounds from the vertexes, which always
+// take in the point (0, 0).
+struct SizeCase {
+  const char* label;
+  Bytes things, vertexes;
+  int numThings, numVertexes;
+  int minx, maxx, miny, maxy;
+};
+
+TEST_F(LevelTest, CountsWholeRecordsAndBoundsIncludeTheOrigin) {
+  Bytes two = fixture::Things({{1, 2, 0, 1, 7}, {3, 4, 0, 2, 7}});
+  Bytes twoAndAHalf = two;
+  twoAndAHalf.insert(twoAndAHalf.end(), {9, 9, 9, 9, 9});
+  Bytes vertexAndAByte = fixture::Vertexes({{-5, 6}});
+  vertexAndAByte.push_back(0x7F);
+  std::vector<SizeCase> cases = {
+      {"25 bytes of things", twoAndAHalf, {}, 2, 0, 0, 0, 0, 0},
+      {"things smaller than one record", Bytes(9, 1), {}, 0, 0, 0, 0, 0, 0},
+      {"empty entries", {}, {}, 0, 0, 0, 0, 0, 0},
+      {"all positive", two, fixture::Vertexes({{100, 200}, {900, 700}, {500, 450}}), 2, 3, 0, 900,
+       0, 700},
+      {"all negative", {}, fixture::Vertexes({{-100, -200}, {-900, -700}}), 0, 2, -900, 0, -700, 0},
+      {"extremes",
+       {},
+       fixture::Vertexes({{-32768, 32767}, {32767, -32768}}),
+       0,
+       2,
+       -32768,
+       32767,
+       -32768,
+       32767},
+      {"a vertex and a stray byte", {}, vertexAndAByte, 0, 1, -5, 0, 0, 6},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Wad w;
+    w.AddLevel("E1M1", c.things, {}, {}, c.vertexes);
+    OpenMain(Write("main.wad", w.Build()));
+    Load(1, 1);
+    EXPECT_EQ(NumThings, c.numThings);
+    EXPECT_EQ(NumVertexes, c.numVertexes);
+    if (c.numThings == 0) {
+      EXPECT_EQ(Things, nullptr);
+    }
+    if (c.numVertexes == 0) {
+      EXPECT_EQ(Vertexes, nullptr);
+    }
+    EXPECT_EQ(NumLineDefs, 0);
+    EXPECT_EQ(LineDefs, nullptr);
+    EXPECT_EQ(MinX, c.minx);
+    EXPECT_EQ(MaxX, c.maxx);
+    EXPECT_EQ(MinY, c.miny);
+    EXPECT_EQ(MaxY, c.maxy);
+    ForgetLevelData();
+    CloseWadFiles();
+  }
+}
+
+TEST_F(LevelTest, FindsEntriesByNameInTheLevelsOwnRange) {
+  // The entries stand in another order, and both levels use the same names:
+  // each level reads its own.
+  Wad w;
+  w.AddLevel("E1M1", fixture::Things({{1, 1, 0, 11, 7}}), {}, {}, fixture::Vertexes({{-10, -10}}));
+  w.Add("E1M2");
+  w.Add("VERTEXES", fixture::Vertexes({{50, 60}}));
+  w.Add("SECTORS", fixture::Sectors({{1, 2, "A", "B", 3, 4, 5}}));
+  w.Add("THINGS", fixture::Things({{2, 2, 0, 22, 7}, {3, 3, 0, 33, 7}}));
+  for (const char* name : {"SSECTORS", "SEGS", "SIDEDEFS", "LINEDEFS", "NODES", "REJECT"})
+    w.Add(name);
+  w.Add("BLOCKMAP");
+  OpenMain(Write("main.wad", w.Build()));
+
+  Load(1, 2);
+  ASSERT_EQ(NumThings, 2);
+  EXPECT_EQ(Things[1].type, 33);
+  ASSERT_EQ(NumSectors, 1);
+  EXPECT_EQ(Sectors[0].special, 4);
+  EXPECT_EQ(MinX, 0);
+  EXPECT_EQ(MaxX, 50);
+  EXPECT_EQ(MaxY, 60);
+  ForgetLevelData();
+
+  // A second run on another level does not keep the first level's bounds.
+  Load(1, 1);
+  ASSERT_EQ(NumThings, 1);
+  EXPECT_EQ(Things[0].type, 11);
+  EXPECT_EQ(NumSectors, 0);
+  EXPECT_EQ(MinX, -10);
+  EXPECT_EQ(MaxX, 0);
+  EXPECT_EQ(MaxY, 0);
+}
+
+TEST_F(LevelTest, ReadsAnOverlaidLevelFromThePatch) {
+  Wad main;
+  main.AddLevel("E1M1", fixture::Things({{1, 1, 0, 1, 7}}), {}, {}, fixture::Vertexes({{10, 10}}));
+  main.AddLevel("E1M2", fixture::Things({{7, 7, 0, 7, 7}}));
+  Wad patch;
+  patch.type = "PWAD";
+  patch.AddLevel("E1M1", fixture::Things({{5, 5, 0, 2, 7}, {6, 6, 0, 3, 7}}), {}, {},
+                 fixture::Vertexes({{-40, 30}}));
+  OpenMain(Write("main.wad", main.Build()));
+  const char* patchName = Write("patch.wad", patch.Build());
+  OpenPatch(patchName);
+
+  Load(1, 1);
+  EXPECT_EQ(Level->wadfile->filename, patchName);
+  ASSERT_EQ(NumThings, 2);
+  EXPECT_EQ(Things[1].type, 3);
+  EXPECT_EQ(MinX, -40);
+  EXPECT_EQ(MaxY, 30);
+  ForgetLevelData();
+
+  // The level that no patch covers still comes from the main WAD.
+  Load(1, 2);
+  ASSERT_EQ(NumThings, 1);
+  EXPECT_EQ(Things[0].type, 7);
+}
+
+TEST_F(LevelTest, ForgettingEmptiesEverythingAndMayRunTwice) {
+  // With nothing loaded.
+  ForgetLevelData();
+  EXPECT_EQ(Level, nullptr);
+  EXPECT_EQ(NumThings, 0);
+
+  OpenMain(Write("main.wad", FullLevel().Build()));
+  Load(1, 1);
+  ASSERT_GT(NumThings, 0);
+  ForgetLevelData();
+  ForgetLevelData();  // a later fatal error does this again
+  EXPECT_EQ(Level, nullptr);
+  EXPECT_EQ(fixture::CurrentLevel(), fixture::LoadedLevel{});
+  for (const void* array : {static_cast<const void*>(Things), static_cast<const void*>(LineDefs),
+                            static_cast<const void*>(SideDefs), static_cast<const void*>(Vertexes),
+                            static_cast<const void*>(Segs), static_cast<const void*>(SSectors),
+                            static_cast<const void*>(Sectors)})
+    EXPECT_EQ(array, nullptr);
+  EXPECT_EQ(NumLineDefs + NumSideDefs + NumVertexes + NumSegs + NumSSectors + NumSectors, 0);
+}
+
+TEST_F(LevelTest, LoadsTheMostRecordsAnArrayCanIndex) {
+  // 32767 vertexes: 131068 bytes, far beyond one 64 KiB block.
+  Bytes vertexes;
+  for (int i = 0; i < 32767; i++) {
+    fixture::Put16(vertexes, i - 16000);
+    fixture::Put16(vertexes, -i);
+  }
+  Wad w;
+  w.AddLevel("E1M1", {}, {}, {}, vertexes);
+  OpenMain(Write("main.wad", w.Build()));
+  Load(1, 1);
+  ASSERT_EQ(NumVertexes, 32767);
+  EXPECT_EQ(Vertexes[32766].x, 16766);
+  EXPECT_EQ(Vertexes[32766].y, -32766);
+  EXPECT_EQ(MinX, -16000);
+  EXPECT_EQ(MaxX, 16766);
+  EXPECT_EQ(MinY, -32766);
+  EXPECT_EQ(MaxY, 0);
+}
+
+TEST_F(LevelTest, MissingLevelIsFatalAfterTheMessage) {
+  OpenMain(Write("main.wad", FullLevel().Build()));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        ReadLevelData(3, 9);
+      },
+      testing::ExitedWithCode(5),
+      "^Reading data for level E3M9.\n\nProgram Error: \\*\\*\\* level data not found \\*\\*\\*\n");
+}
+
+TEST_F(LevelTest, RefusesLevelsThatCannotBeLoadedSoundly) {
+  struct Case {
+    const char* label;
+    Bytes wad;
+    std::string message;
+  };
+  // A level without THINGS, followed by one with: the later level's things
+  // are not this level's.
+  Wad noThings;
+  noThings.Add("E1M1");
+  for (const char* name :
+       {"LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS", "REJECT"})
+    noThings.Add(name);
+  noThings.AddLevel("E1M2", fixture::Things({{1, 1, 0, 1, 7}}));
+  // The last level of the file, without SECTORS.
+  Wad noSectors;
+  noSectors.Add("E1M1");
+  for (const char* name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS"})
+    noSectors.Add(name);
+
+  Wad bigLevel;
+  bigLevel.AddLevel("E1M1", {}, {}, Bytes(30 * 32768, 0));
+  Wad beyondEnd = FullLevel();
+  Bytes beyond = beyondEnd.Build();
+  fixture::SetEntrySize(beyond, 2, 10000);  // THINGS runs past the end of the file
+  Wad lastBeyond = FullLevel();
+  Bytes sectorsBeyond = lastBeyond.Build();
+  fixture::SetEntrySize(sectorsBeyond, 9, 26 * 10000);
+
+  std::vector<Case> cases = {
+      {"no THINGS before the next level", noThings.Build(), "level E1M1 has no THINGS entry"},
+      {"no SECTORS at the end", noSectors.Build(), "level E1M1 has no SECTORS entry"},
+      {"32768 side definitions", bigLevel.Build(),
+       "too many SIDEDEFS in level E1M1 \\(32768 records; the most is 32767\\)"},
+      {"things beyond the end of the file", beyond, "error reading from \"[^\"]*/main.wad\""},
+      {"sectors beyond the end of the file", sectorsBeyond,
+       "error reading from \"[^\"]*/main.wad\""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const char* name = Write("main.wad", c.wad);
+    EXPECT_FATAL(
+        {
+          OpenMain(name);
+          ReadLevelData(1, 1);
+        },
+        c.message);
+  }
+}
+
+TEST_F(LevelTest, NegativeSizeIsAReadError) {
+  // Opening a WAD file refuses negative sizes already; the loader does not
+  // rely on it.
+  OpenMain(Write("main.wad", FullLevel().Build()));
+  fixture::NodeAfter(FindMasterDir(MasterDir, "E1M1"), 4)->dir.size = -4;
+  EXPECT_FATAL(ReadLevelData(1, 1), "error reading from \"[^\"]*/main.wad\"");
+}
+
+}  // namespace
