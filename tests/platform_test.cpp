@@ -1,0 +1,470 @@
+// The platform layer under the headless backend: key codes of typed
+// characters, the script queue, the mouse driver's services and pointer
+// counter, the speaker, the PNG snapshot and the console keystroke.
+#include "platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "support/run_program.h"
+#include "varnel.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+struct KeyCase {
+  char c;
+  uint16_t code;
+};
+
+TEST(HeadlessKeys, CharactersBecomeTheKeysThatTypeThem) {
+  const std::vector<KeyCase> cases = {
+      {'3', 0x0433},    {'a', 0x1E61},    {'A', 0x1E41},    {'-', 0x0C2D},        {'_', 0x0C5F},
+      {'\r', KeyEnter}, {'\n', KeyEnter}, {'\x1b', KeyEsc}, {'\b', KeyBackspace}, {'\t', KeyTab},
+      {' ', KeySpace},  {'q', 0x1071},    {'Q', 0x1051},    {'K', 0x254B},        {'k', 0x256B},
+      {'+', 0x0D2B},    {'=', 0x0D3D},    {'0', 0x0B30},    {'9', 0x0A39},        {'!', 0x0221},
+      {'@', 0x0340},    {')', 0x0B29},    {'z', 0x2C7A},    {'m', 0x326D},        {';', 0x273B},
+      {':', 0x273A},    {'\'', 0x2827},   {'"', 0x2822},    {'`', 0x2960},        {'~', 0x297E},
+      {'\\', 0x2B5C},   {'|', 0x2B7C},    {',', 0x332C},    {'<', 0x333C},        {'.', 0x342E},
+      {'>', 0x343E},    {'/', 0x352F},    {'?', 0x353F},    {'[', 0x1A5B},        {'{', 0x1A7B},
+      {']', 0x1B5D},    {'}', 0x1B7D},    {'\x01', 0x1E01}, {'\x1a', 0x2C1A},     {'\x11', 0x1011},
+  };
+  headless::Reset();
+  for (const auto& c : cases) headless::PushKeys(std::string(1, c.c));
+  for (const auto& c : cases) {
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(ReadKey(), c.code) << "character 0x" << std::hex << int(c.c);
+  }
+  EXPECT_TRUE(headless::QueueEmpty());
+}
+
+TEST(HeadlessKeys, EveryPrintableCharacterHasItsOwnKey) {
+  headless::Reset();
+  for (int c = 32; c <= 126; c++) headless::PushKeys(std::string(1, char(c)));
+  std::vector<bool> seen(65536);
+  for (int c = 32; c <= 126; c++) {
+    uint16_t code = ReadKey();
+    EXPECT_EQ(code & 0xFF, c);
+    EXPECT_NE(code >> 8, 0) << "no scan code for '" << char(c) << "'";
+    EXPECT_FALSE(seen[code]);
+    seen[code] = true;
+  }
+}
+
+TEST(HeadlessKeysDeathTest, UntypeableCharacterFailsTheScript) {
+  headless::Reset();
+  EXPECT_DEATH(headless::PushKeys("\x80"), "no key types the character 0x80");
+}
+
+// ---------------------------------------------------------------------------
+// The script queue
+// ---------------------------------------------------------------------------
+
+TEST(HeadlessQueue, MouseStatesAndKeysComeInScriptOrder) {
+  headless::Reset();
+  headless::PushMouse(10, 20, 1);
+  headless::PushKey(KeyF1);
+  headless::PushMouse(30, 40, 0);
+  headless::PushMouse(50, 60, 2);
+  headless::PushKey(KeyDel);
+
+  // A mouse state at the head hides the key behind it until it is read.
+  EXPECT_FALSE(KeyWaiting());
+  int x = -1, y = -1, b = -1;
+  GetMouseCoords(&x, &y, &b);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(b, 1);
+  EXPECT_TRUE(KeyWaiting());
+  // A mouse read with a key at the head reports the current state again.
+  GetMouseCoords(&x, &y, &b);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(ReadKey(), KeyF1);
+  // ReadKey applies the mouse states before its key.
+  EXPECT_EQ(ReadKey(), KeyDel);
+  GetMouseCoords(&x, &y, &b);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  EXPECT_EQ(b, 2);
+  EXPECT_TRUE(headless::QueueEmpty());
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST(HeadlessQueue, KeyWaitingDoesNotTakeTheKey) {
+  headless::Reset();
+  headless::PushKeys("ab");
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), 0x1E61);
+  EXPECT_EQ(ReadKey(), 0x3062);
+}
+
+TEST(HeadlessQueueDeathTest, ReadKeyOnAnEmptyQueueFails) {
+  headless::Reset();
+  headless::PushMouse(1, 2, 0);
+  EXPECT_DEATH(ReadKey(), "ReadKey on an empty queue");
+}
+
+TEST(HeadlessQueueDeathTest, EndlessPollingFails) {
+  headless::Reset();
+  EXPECT_DEATH(
+      {
+        for (;;) KeyWaiting();
+      },
+      "KeyWaiting polled 100000 times with nothing queued");
+}
+
+TEST(HeadlessQueueDeathTest, PollingPastAnUnreadMouseStateFails) {
+  headless::Reset();
+  headless::PushMouse(1, 2, 0);
+  headless::PushKey(KeyEsc);
+  EXPECT_DEATH(
+      {
+        for (;;) KeyWaiting();
+      },
+      "only an unread mouse state");
+}
+
+TEST(HeadlessQueue, PollingThatGetsKeysNeverFails) {
+  headless::Reset();
+  // 150000 idle polls in all, but never 100000 in a row.
+  for (int round = 0; round < 3; round++) {
+    for (int i = 0; i < 50000; i++) ASSERT_FALSE(KeyWaiting());
+    headless::PushKey(KeySpace);
+    ASSERT_TRUE(KeyWaiting());
+    ReadKey();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse driver
+// ---------------------------------------------------------------------------
+
+TEST(Mouse, DriverFoundOrNot) {
+  headless::Reset();
+  headless::SetMousePresent(false);
+  UseMouse = 1;
+  CheckMouseDriver();
+  EXPECT_EQ(UseMouse, 0);
+  headless::SetMousePresent(true);
+  CheckMouseDriver();
+  EXPECT_EQ(UseMouse, 1);
+  MouseRegs regs{0, 0, 0, 0};
+  MouseInterrupt(&regs);
+  EXPECT_EQ(regs.ax, 0xFFFF);
+}
+
+TEST(Mouse, PointerCounterFollowsTheDriver) {
+  struct Step {
+    char op;  // 'r' reset, 's' show, 'h' hide
+    bool shown;
+    int level;
+  };
+  const std::vector<Step> steps = {
+      {'r', false, 0},  {'s', true, 1},  {'s', true, 2},  {'h', false, 1}, {'s', true, 2},
+      {'h', false, 1},  {'h', false, 0}, {'s', false, 1}, {'s', true, 2},  {'r', false, 0},
+      {'h', false, -1}, {'s', false, 0}, {'s', true, 1},
+  };
+  headless::Reset();
+  for (size_t i = 0; i < steps.size(); i++) {
+    switch (steps[i].op) {
+      case 'r':
+        CheckMouseDriver();
+        break;
+      case 's':
+        ShowMousePointer();
+        break;
+      case 'h':
+        HideMousePointer();
+        break;
+    }
+    EXPECT_EQ(headless::PointerShown(), steps[i].shown) << "step " << i;
+    EXPECT_EQ(headless::MouseShowLevel(), steps[i].level) << "step " << i;
+  }
+}
+
+TEST(Mouse, CoordsSkipNullDestinations) {
+  headless::Reset();
+  headless::PushMouse(100, 200, 3);
+  int x = 0, y = 0;
+  GetMouseCoords(&x, &y, nullptr);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  int b = 0;
+  GetMouseCoords(nullptr, nullptr, &b);
+  EXPECT_EQ(b, 3);
+  GetMouseCoords(nullptr, nullptr, nullptr);
+}
+
+TEST(Mouse, PlacedPointerIsReportedUntilTheMouseMoves) {
+  headless::Reset();
+  headless::PushMouse(5, 6, 0);
+  GetMouseCoords(nullptr, nullptr, nullptr);
+  SetMouseCoords(319, 239);
+  int x = 0, y = 0;
+  GetMouseCoords(&x, &y, nullptr);
+  EXPECT_EQ(x, 319);
+  EXPECT_EQ(y, 239);
+  headless::PushMouse(7, 8, 0);
+  GetMouseCoords(&x, &y, nullptr);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+}
+
+TEST(Mouse, PositionsStayOnTheScreen) {
+  struct Case {
+    int x, y, ex, ey;
+  };
+  const std::vector<Case> cases = {
+      {-5, -5, 0, 0}, {700, 500, 639, 479}, {639, 479, 639, 479}, {0, 0, 0, 0}};
+  headless::Reset();
+  for (const auto& c : cases) {
+    SetMouseCoords(c.x, c.y);
+    int x = -1, y = -1;
+    GetMouseCoords(&x, &y, nullptr);
+    EXPECT_EQ(x, c.ex);
+    EXPECT_EQ(y, c.ey);
+    headless::PushMouse(c.x, c.y, 0);
+    GetMouseCoords(&x, &y, nullptr);
+    EXPECT_EQ(x, c.ex);
+    EXPECT_EQ(y, c.ey);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Speaker
+// ---------------------------------------------------------------------------
+
+TEST(Speaker, BeepsAreCountedAndInstant) {
+  headless::Reset();
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; i++) Beep();
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(headless::BeepCount(), 50);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));  // 50 real beeps would take 5 s
+  headless::Reset();
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// PNG snapshot, checked by ImageMagick
+// ---------------------------------------------------------------------------
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Snapshot, PngHoldsTheFrameInThePalette) {
+  if (system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  headless::Reset();
+  InitGfx();
+  for (int c = 0; c < 16; c++) {
+    setfillstyle(SolidFill, c);
+    bar(c * 40, 0, c * 40 + 39, 479);
+  }
+  setcolor(15);
+  line(0, 479, 639, 479);
+  auto dir = fixture::TempDir("png");
+  auto path = (dir / "frame.png").string();
+  ASSERT_TRUE(headless::SavePng(path));
+  TermGfx();
+  std::string size = Shell("identify -format '%w %h' " + path);
+  EXPECT_EQ(size, "640 480");
+  // One pixel of every stripe and of the bottom line, as ImageMagick decodes them.
+  std::string format, expected;
+  const char* hex[16] = {"000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA",
+                         "AA5500", "AAAAAA", "555555", "5555FF", "55FF55", "55FFFF",
+                         "FF5555", "FF55FF", "FFFF55", "FFFFFF"};
+  for (int c = 0; c < 16; c++) {
+    format += "%[hex:p{" + std::to_string(c * 40 + 17) + "," + std::to_string(c * 29) + "}] ";
+    expected += std::string(hex[c]) + " ";
+  }
+  format += "%[hex:p{20,479}] %[hex:p{20,478}]";
+  expected += "FFFFFF 000000";
+  EXPECT_EQ(Shell("convert " + path + " -format '" + format + "' info:"), expected);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Snapshot, UnwritablePathFails) {
+  EXPECT_FALSE(headless::SavePng("/nonexistent-folder/frame.png"));
+}
+
+// ---------------------------------------------------------------------------
+// Console keystroke
+// ---------------------------------------------------------------------------
+
+// Runs `body` in a child whose standard input is `input` (a file, not a
+// terminal); returns what the child wrote on standard output.
+template <typename Body>
+std::string WithInput(const std::string& input, Body body) {
+  auto dir = fixture::TempDir("console");
+  auto in = dir / "in", out = dir / "out";
+  {
+    FILE* f = fopen(in.c_str(), "wb");
+    fwrite(input.data(), 1, input.size(), f);
+    fclose(f);
+  }
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(in.c_str(), "rb", stdin) || !freopen(out.c_str(), "wb", stdout)) _exit(1);
+    body();
+    fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string result;
+  if (FILE* f = fopen(out.c_str(), "rb")) {
+    int c;
+    while ((c = fgetc(f)) != EOF) result += char(c);
+    fclose(f);
+  }
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
+TEST(Console, KeysComeFromTheSameStreamAsLines) {
+  std::string out = WithInput("LIST\nxq", [] {
+    char line[120];
+    if (fgets(line, sizeof line, stdin)) printf("[%s]", line);
+    printf("%c", ConsoleReadKey());
+    printf("%c", ConsoleReadKey());
+    printf("%c", ConsoleReadKey());  // end of input reads as q
+    printf("%c", ConsoleReadKey());
+  });
+  EXPECT_EQ(out, "[LIST\n]xqqq");
+}
+
+TEST(Console, KeyThenLine) {
+  std::string out = WithInput("sMASTER\n", [] {
+    printf("%c", ConsoleReadKey());
+    char line[120];
+    if (fgets(line, sizeof line, stdin)) printf("[%s]", line);
+  });
+  EXPECT_EQ(out, "s[MASTER\n]");
+}
+
+// On a terminal the key arrives without Enter and without echo, and the
+// terminal's settings are back afterwards.
+TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct termios before {};
+    tcgetattr(0, &before);
+    int key = ConsoleReadKey();
+    struct termios after {};
+    tcgetattr(0, &after);
+    bool restored = before.c_lflag == after.c_lflag && before.c_cc[VMIN] == after.c_cc[VMIN];
+    printf("<%c%s>", key, restored ? "R" : "X");
+    fflush(stdout);
+    _exit(0);
+  }
+  // Wait until the child is in raw mode, then type one key, no Enter.
+  for (int i = 0; i < 200; i++) {
+    struct termios t {};
+    tcgetattr(master, &t);
+    if (!(t.c_lflag & ICANON)) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(write(master, "z", 1), 1);
+  std::string out;
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+    if (out.find('>') != std::string::npos) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(out, "<zR>");  // no echo of the z
+}
+
+TEST(Console, EscapeSequenceOfAnArrowKeyIsOneKeystroke) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int first = ConsoleReadKey();
+    int second = ConsoleReadKey();
+    printf("<%02x %c>", first, second);
+    fflush(stdout);
+    _exit(0);
+  }
+  for (int i = 0; i < 200; i++) {
+    struct termios t {};
+    tcgetattr(master, &t);
+    if (!(t.c_lflag & ICANON)) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(write(master, "\x1b[A", 3), 3);
+  usleep(300000);
+  ASSERT_EQ(write(master, "k", 1), 1);
+  std::string out;
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+    if (out.find('>') != std::string::npos) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(out, "<1b k>");
+}
+
+TEST(Console, SignalWhileReadingRestoresTheTerminal) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ConsoleReadKey();
+    _exit(0);
+  }
+  bool raw = false;
+  for (int i = 0; i < 200 && !raw; i++) {
+    struct termios t {};
+    tcgetattr(master, &t);
+    raw = !(t.c_lflag & ICANON);
+    if (!raw) usleep(10000);
+  }
+  ASSERT_TRUE(raw);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  struct termios t {};
+  tcgetattr(master, &t);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  close(master);
+}
+
+}  // namespace
