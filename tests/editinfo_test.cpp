@@ -82,7 +82,11 @@ bool SameRecords(const LevelRecords& a, const LevelRecords& b) {
 
 class EditInfoTest : public testing::Test {
  protected:
+  int savedX = 0, savedY = 0;  // the menus write the mouse position here
   void SetUp() override {
+    savedX = PointerX;
+    savedY = PointerY;
+    ForgetLevelData();  // the fixture's records take the place of any level
     headless::Reset();
     UseMouse = 0;
     CurObject = 1;
@@ -97,6 +101,8 @@ class EditInfoTest : public testing::Test {
     NumSectors = int16_t(level.sectors.size());
   }
   void TearDown() override {
+    PointerX = savedX;
+    PointerY = savedY;
     EXPECT_TRUE(headless::QueueEmpty()) << "the editor left scripted input unread";
     TermGfx();
     LineDefs = nullptr;

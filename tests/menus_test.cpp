@@ -91,7 +91,10 @@ namespace {
 
 class MenuTest : public testing::Test {
  protected:
+  int savedX = 0, savedY = 0;  // the menus write the mouse position here
   void SetUp() override {
+    savedX = PointerX;
+    savedY = PointerY;
     headless::Reset();
     UseMouse = 0;
     PointerX = PointerY = 0;
@@ -99,6 +102,8 @@ class MenuTest : public testing::Test {
     ClearScreen();
   }
   void TearDown() override {
+    PointerX = savedX;
+    PointerY = savedY;
     EXPECT_TRUE(headless::QueueEmpty()) << "the call left scripted input unread";
     TermGfx();
     UseMouse = 0;
