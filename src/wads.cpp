@@ -8,6 +8,8 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,23 @@ int64_t StreamSize(FILE* f) {
   return static_cast<int64_t>(st.st_size);
 }
 
+// Stream buffers larger than stdio's default: entries are read and written
+// in pieces of up to 32 KiB, and a large buffer turns them into few system
+// calls. A buffer lives as long as its stream.
+constexpr size_t WadStreamBuffer = 64 * 1024;
+constexpr size_t OutputStreamBuffer = 256 * 1024;
+struct StreamBuffer {
+  FILE* stream;
+  std::unique_ptr<char[]> bytes;
+};
+std::vector<StreamBuffer> WadBuffers;
+
+void GiveBuffer(std::vector<StreamBuffer>& list, FILE* stream, size_t size) {
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[size]);
+  if (bytes && setvbuf(stream, bytes.get(), _IOFBF, size) == 0)
+    list.push_back({stream, std::move(bytes)});
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,6 +82,7 @@ WadPtr BasicWadOpen(const char* filename) {
 
   wad->fileinfo = std::fopen(filename, "rb");
   if (!wad->fileinfo) ProgError("error opening \"%s\"", filename);
+  GiveBuffer(WadBuffers, wad->fileinfo, WadStreamBuffer);
 
   BasicWadRead(wad, wad->type, 4);
   if (std::memcmp(wad->type, "IWAD", 4) != 0 && std::memcmp(wad->type, "PWAD", 4) != 0)
@@ -105,7 +125,10 @@ void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
 }
 
 void BasicWadSeek(WadPtr wadfile, int32_t offset) {
-  if (offset < 0 || std::fseek(wadfile->fileinfo, offset, SEEK_SET) != 0)
+  if (offset < 0) ProgError("error reading from \"%s\"", wadfile->filename);
+  FILE* f = wadfile->fileinfo;
+  if (!std::ferror(f) && !std::feof(f) && ftello(f) == offset) return;
+  if (std::fseek(wadfile->fileinfo, offset, SEEK_SET) != 0)
     ProgError("error reading from \"%s\"", wadfile->filename);
 }
 
@@ -182,6 +205,7 @@ void CloseWadFiles() {
     FreeMemory(wad);
     wad = next;
   }
+  WadBuffers.clear();
   MDirPtr node = MasterDir;
   MasterDir = nullptr;
   while (node) {
@@ -222,6 +246,16 @@ struct OutputFile {
   std::string target;
 };
 std::vector<OutputFile> OutputFiles;
+std::vector<StreamBuffer> OutputBuffers;
+
+// Releases the buffer of a stream that has been closed.
+void DropBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i].stream == stream) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
 
 }  // namespace
 
@@ -260,6 +294,7 @@ FILE* CreateOutputFile(const char* target, bool text) {
     return nullptr;
   }
   OutputFiles.push_back({file, temp, path});
+  GiveBuffer(OutputBuffers, file, OutputStreamBuffer);
   return file;
 }
 
@@ -270,6 +305,7 @@ void CommitOutputFile(FILE* file) {
     bool failed = std::fflush(file) != 0 || std::ferror(file);
     failed = std::fclose(file) != 0 || failed;
     out.file = nullptr;  // closed, whatever happens next
+    DropBuffer(OutputBuffers, file);
     if (failed || std::rename(out.temp.c_str(), out.target.c_str()) != 0)
       ProgError("error writing to file");
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
@@ -286,6 +322,7 @@ void DiscardOutputFiles() {
     if (out.file) std::fclose(out.file);
     unlink(out.temp.c_str());
   }
+  OutputBuffers.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -312,6 +312,15 @@ TEST_F(WadsTest, ReadsAndSeeksAreCheckedAndKeepThePosition) {
   BasicWadRead(WadFileList, bytes, 4);
   BasicWadRead(WadFileList, bytes + 4, 6);
   EXPECT_EQ(Bytes(bytes, bytes + 10), Bytes(10, 1));
+  // Seeking to where the stream already is, and back again.
+  uint8_t next[2], again[2];
+  BasicWadSeek(WadFileList, 21);
+  BasicWadRead(WadFileList, next, 2);
+  BasicWadSeek(WadFileList, 21);
+  BasicWadRead(WadFileList, again, 2);
+  EXPECT_EQ(Bytes(next, next + 2), Bytes(again, again + 2));
+  EXPECT_EQ(next[0], 1);  // the last byte of PLAYPAL
+  EXPECT_EQ(next[1], 1);  // the first byte of THINGS
   BasicWadRead(WadFileList, nullptr, 0);
   EXPECT_FATAL(BasicWadRead(WadFileList, bytes, -1), "error reading from \"[^\"]*/main.wad\"");
   EXPECT_FATAL(BasicWadSeek(WadFileList, -1), "error reading from \"[^\"]*/main.wad\"");
