@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,7 @@ struct DrawCase {
   std::vector<Text> texts;  // black on the light grey box
   std::vector<Pixel> pixels;
 };
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 const char* ModeName(int mode) {
   static const char* const names[] = {"",         "Things",   "LineDefs", "SideDefs",

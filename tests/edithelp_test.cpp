@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ struct HelpCase {
   std::string title;
   std::vector<Line> lines;  // those of this situation
 };
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 class HelpCases : public HelpTest, public testing::WithParamInterface<HelpCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ struct PickCase {
   int x, y;  // the pointer's map position
   int expected;
 };
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class PickCases : public PickTest, public testing::WithParamInterface<PickCase> {};
 
@@ -144,6 +146,7 @@ struct RedrawCase {
   int x, y;
   int cur, last, redraw;
 };
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
 
 class RedrawCases : public PickTest, public testing::WithParamInterface<RedrawCase> {};
 
