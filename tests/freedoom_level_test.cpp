@@ -1,0 +1,160 @@
+// Loading and saving every level of Freedoom's IWAD, a real main WAD that
+// nobody here wrote.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/level_files.h"
+
+using fixture::Bytes;
+
+namespace {
+
+const char* const kEntryNames[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                   "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
+const size_t kRecordSize[] = {10, 14, 30, 4, 12, 4, 0, 26, 0, 0};
+
+// The IWAD as the tests' own reader sees it, read once.
+const fixture::ReadWad& Freedoom() {
+  static const fixture::ReadWad wad = fixture::ReadWadFile(FREEDOOM_WAD);
+  return wad;
+}
+
+// The index of the marker of `level` in the IWAD's directory.
+size_t MarkerIndex(const std::string& level) {
+  const auto& entries = Freedoom().entries;
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].name == level) return i;
+  throw std::runtime_error("no level " + level + " in Freedoom's IWAD");
+}
+
+// The source entry, cut to whole records as the loader reads it.
+Bytes WholeRecords(const Bytes& data, size_t recordSize) {
+  if (recordSize == 0) return data;
+  return Bytes(data.begin(), data.begin() + std::ptrdiff_t(data.size() / recordSize * recordSize));
+}
+
+struct LevelId {
+  int game, level;
+  std::string Name() const { return "E" + std::to_string(game) + "M" + std::to_string(level); }
+};
+
+class FreedoomLevelTest : public fixture::LevelFilesTest,
+                          public testing::WithParamInterface<LevelId> {};
+
+TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
+  const LevelId id = GetParam();
+  const std::string name = id.Name();
+  OpenMain(FREEDOOM_WAD);
+  EXPECT_EQ(Load(id.game, id.level), "Reading data for level " + name + ".\n");
+  // The bounds take in every vertex and the origin.
+  for (int16_t n = 0; n < NumVertexes; n++) {
+    ASSERT_LE(MinX, Vertexes[n].x);
+    ASSERT_GE(MaxX, Vertexes[n].x);
+    ASSERT_LE(MinY, Vertexes[n].y);
+    ASSERT_GE(MaxY, Vertexes[n].y);
+  }
+  EXPECT_LE(MinX, 0);
+  EXPECT_GE(MaxY, 0);
+  auto loaded = fixture::CurrentLevel();
+
+  const char* out = Path(name + ".wad");
+  Save(out);
+  auto patch = fixture::ReadWadFile(out);
+  // The acceptance test of patch files.
+  EXPECT_EQ(patch.type, "PWAD");
+  ASSERT_EQ(patch.dirsize, 11);
+  EXPECT_EQ(patch.entries[0].rawname.substr(0, 5), name + '\0');
+  EXPECT_EQ(patch.entries[0].size, 0);
+  // Each entry is the IWAD's, in the IWAD's order, byte for byte.
+  size_t marker = MarkerIndex(name);
+  int64_t offset = 12;
+  for (size_t i = 1; i < 11; i++) {
+    SCOPED_TRACE(kEntryNames[i - 1]);
+    const auto& source = Freedoom().entries[marker + i];
+    EXPECT_EQ(patch.entries[i].rawname, source.rawname);
+    EXPECT_EQ(patch.entries[i].start, offset);
+    EXPECT_EQ(patch.entries[i].data, WholeRecords(source.data, kRecordSize[i - 1]));
+    offset += patch.entries[i].size;
+  }
+  EXPECT_EQ(patch.dirstart, offset);
+
+  // Laid over the IWAD, the patch gives the same level again.
+  ForgetLevelData();
+  OpenPatch(out);
+  Load(id.game, id.level);
+  EXPECT_EQ(Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(fixture::CurrentLevel(), loaded);
+}
+
+std::vector<LevelId> AllLevels() {
+  std::vector<LevelId> levels;
+  for (int game = 1; game <= 3; game++)
+    for (int level = 1; level <= 9; level++) levels.push_back({game, level});
+  return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, FreedoomLevelTest, testing::ValuesIn(AllLevels()),
+                         [](const testing::TestParamInfo<LevelId>& info) {
+                           return info.param.Name();
+                         });
+
+class FreedoomPatchTest : public fixture::LevelFilesTest {};
+
+TEST_F(FreedoomPatchTest, AnInsertedThingMovesEveryLaterEntry) {
+  OpenMain(FREEDOOM_WAD);
+  Load(1, 5);  // the largest side definitions: 294930 bytes
+  ASSERT_EQ(NumSideDefs, 9831);
+  const char* before = Path("before.wad");
+  Save(before);
+  Things = static_cast<TPtr>(ResizeMemory(Things, size_t(NumThings + 1) * sizeof(Thing)));
+  Things[NumThings++] = {128, -64, 270, 3004, 7};
+  const char* after = Path("after.wad");
+  Save(after);
+
+  auto a = fixture::ReadWadFile(before), b = fixture::ReadWadFile(after);
+  EXPECT_EQ(b.entries[1].size, a.entries[1].size + 10);
+  Bytes grown = a.entries[1].data;
+  for (int v : {128, -64, 270, 3004, 7}) fixture::Put16(grown, v);
+  EXPECT_EQ(b.entries[1].data, grown);
+  for (size_t i = 2; i < 11; i++) {
+    SCOPED_TRACE(b.entries[i].name);
+    EXPECT_EQ(b.entries[i].start, a.entries[i].start + 10);
+    EXPECT_EQ(b.entries[i].data, a.entries[i].data);
+  }
+}
+
+TEST_F(FreedoomPatchTest, ALevelFromAPatchCopiesFromThatPatch) {
+  OpenMain(FREEDOOM_WAD);
+  Load(2, 5);
+  Things[0].xpos = static_cast<int16_t>(Things[0].xpos + 32);
+  const char* first = Path("first.wad");
+  Save(first);
+  ForgetLevelData();
+  OpenPatch(first);
+  WadPtr firstWad = nullptr;
+  for (WadPtr w = WadFileList; w; w = w->next)
+    if (w->filename == first) firstWad = w;
+  ASSERT_NE(firstWad, nullptr);
+
+  Load(2, 5);
+  for (int position : {7, 9, 10}) EXPECT_EQ(fixture::NodeAfter(Level, position)->wadfile, firstWad);
+  const char* second = Path("second.wad");
+  Save(second);
+  EXPECT_EQ(fixture::ReadFile(second), fixture::ReadFile(first));
+}
+
+TEST_F(FreedoomPatchTest, TheProgramAcceptsASavedPatch) {
+  OpenMain(FREEDOOM_WAD);
+  Load(3, 4);
+  Vertexes[0].x = static_cast<int16_t>(Vertexes[0].x + 8);
+  const char* out = Path("e3m4.wad");
+  Save(out);
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM_WAD, out}, "QUIT\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(std::string("Loading patch WAD file: ") + out + "...\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
+}
+
+}  // namespace
