@@ -303,6 +303,15 @@ TEST_F(EditInfoTest, SectorMenuShowsCurrentValues) {
   for (int i = 0; i < 7; i++) EXPECT_TRUE(TextAt(f, 10, 54 + 10 * i, lines[i], 0)) << i;
 }
 
+TEST_F(EditInfoTest, SpecialMenuShowsPercentSignsAsText) {
+  Push(T("6") + K(KeyEsc));
+  EditSectorInfo();
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, 52, 178, "5 - Light pulsates and -20% health", 0));
+  EXPECT_TRUE(TextAt(f, 52, 198, "7 - -5% health", 0));
+  EXPECT_TRUE(TextAt(f, 52, 228, "A - Enter a decimal value", 0));
+}
+
 TEST_F(EditInfoTest, TextureLineShowsTheNotImplementedBox) {
   Push(T("4") + T("x"));
   EditSectorInfo();
