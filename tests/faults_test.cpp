@@ -1,0 +1,542 @@
+// Faults while writing and reading files: a full disk, an output folder that
+// disappears, a source WAD cut short after it was opened. Each must end with
+// its fatal message and status 5, leave the target absent or as it was, and
+// leave no temporary file behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform.h"
+#include "support/run_program.h"
+#include "support/wad_fixture.h"
+#include "varnel.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+namespace {
+
+const std::string Banner =
+    "New Varnel: Varnel, ver 4.00.\n"
+    "Written by the Varnel developers.\n"
+    "Maintained by the Varnel developers and contributors.\n\n";
+const std::string Prompt = "\n[? for help]> ";
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A main WAD whose every output is well beyond 64 KiB: many small entries
+// (long listings, a long build), a large entry (a long dump) and a level.
+fixture::Wad LargeWad(int smallEntries = 2500) {
+  fixture::Wad w;
+  w.AddLevel("E1M1", fixture::Things({{0, 0, 90, 1, 7}, {64, 64, 0, 3004, 7}}),
+             fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1}}),
+             fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0}}),
+             fixture::Vertexes({{0, 0}, {128, 0}}), fixture::Segs({{0, 1, 0, 0, 0, 0}}),
+             Bytes{1, 0, 0, 0}, Bytes(20000, 0x4E),
+             fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}), Bytes(3000, 0x52),
+             Bytes(100000, 0x42));
+  w.Add("BIG", Bytes(100000, 0xB1));
+  for (int i = 0; i < smallEntries; i++) {
+    char name[9];
+    std::snprintf(name, sizeof name, "S%05d", i);
+    w.Add(name, Bytes{uint8_t(i), uint8_t(i >> 8), 1, 2});
+  }
+  return w;
+}
+
+// Where the data of the first entry named `name` begins in `wad`. A file
+// is cut beyond the first 64 KiB, past anything a read buffer may hold.
+int32_t StartOf(const fixture::Wad& wad, const std::string& name) {
+  for (auto& e : fixture::ParseWad(wad.Build()).entries)
+    if (e.name == name) return e.start;
+  throw std::runtime_error("no entry " + name);
+}
+
+// A small file system of its own, mounted for one test. Mounting needs
+// privileges; without them the test is skipped.
+class TinyFs {
+ public:
+  explicit TinyFs(const fs::path& where, const std::string& size = "64k") : dir_(where) {
+    fs::create_directories(dir_);
+    std::string opts = "size=" + size;
+    mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~TinyFs() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+#define REQUIRE_TINY_FS(tiny)                                              \
+  if (!(tiny).mounted())                                                   \
+  GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << (tiny).error() \
+               << "); the full-disk case needs the privilege to mount"
+
+// The program run with a pipe on each side, so that a test can act between
+// two commands: wait for output, change the files, then type the next line.
+class Session {
+ public:
+  Session(const std::vector<std::string>& args, const fs::path& cwd, int stdoutPipeSize = 0) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    if (stdoutPipeSize > 0) fcntl(out[0], F_SETPIPE_SZ, stdoutPipeSize);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      close(in[1]);
+      close(out[0]);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      std::string program = fixture::VarnelBinary();
+      std::vector<char*> argv{program.data()};
+      std::vector<std::string> copy = args;
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Session() {
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Reads until the output so far ends with `text`; false after the timeout.
+  bool WaitForEnd(const std::string& text, int timeoutMs = 20000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!EndsWith(output_, text)) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         until - std::chrono::steady_clock::now())
+                         .count());
+      if (left <= 0 || !ReadSome(left)) return false;
+    }
+    return true;
+  }
+
+  // Waits, without reading, until the program's output fills the pipe, so
+  // that its next write blocks.
+  bool WaitForFullPipe(int capacity, int timeoutMs = 20000) {
+    for (int waited = 0; waited < timeoutMs; waited++) {
+      int queued = 0;
+      if (ioctl(out_, FIONREAD, &queued) == 0 && queued >= capacity) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  void Type(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(in_, l.data(), l.size()) != ssize_t(l.size())) throw std::runtime_error("write");
+  }
+
+  // Ends the input, reads everything and waits for the program's end.
+  fixture::RunResult Finish() {
+    close(in_);
+    in_ = -1;
+    while (ReadSome(30000)) {
+    }
+    int ws = 0;
+    waitpid(pid_, &ws, 0);
+    waited_ = true;
+    fixture::RunResult r;
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    r.out = output_;
+    return r;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  static bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  }
+  bool ReadSome(int timeoutMs) {
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[65536];
+    ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, size_t(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  bool waited_ = false;
+  std::string output_;
+};
+
+std::string Loading(const std::string& name) { return "Loading main WAD file: " + name + "...\n"; }
+std::string Fatal(const std::string& msg) { return "\nProgram Error: *** " + msg + " ***\n"; }
+
+// What a command prints before it writes its file.
+struct OutputCommand {
+  const char* label;
+  std::string (*line)(const std::string& target);
+  std::string (*announce)(const std::string& target);
+  const char* openError;  // the fatal error when the file cannot be made
+};
+
+const std::vector<OutputCommand>& OutputCommands() {
+  static const std::vector<OutputCommand> commands = {
+      {"BUILD", [](const std::string& t) { return "B " + t; },
+       [](const std::string& t) {
+         return "Building a new Main Wad file \"" + t + "\" (size approx 10000K)\n";
+       },
+       "unable to open file \"%s\""},
+      {"LIST", [](const std::string& t) { return "L main.wad " + t; },
+       [](const std::string& t) {
+         return "Outputting directory of \"main.wad\" to \"" + t + "\".\n";
+       },
+       "error opening output file \"%s\""},
+      {"MASTER", [](const std::string& t) { return "M " + t; },
+       [](const std::string& t) { return "Outputting master directory to \"" + t + "\".\n"; },
+       "error opening output file \"%s\""},
+      {"DUMP", [](const std::string& t) { return "D BIG " + t; },
+       [](const std::string& t) { return "Outputting directory entry data to \"" + t + "\".\n"; },
+       "error opening output file \"%s\""},
+  };
+  return commands;
+}
+
+std::string Format(const char* fmt, const std::string& arg) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, fmt, arg.c_str());
+  return buf;
+}
+
+// BUILD prints its progress ("Size: %dK\r", "Outputting directory %04d...\r")
+// between its announcement and the error: only such text may stand there.
+void ExpectOutput(const std::string& out, const std::string& head, const std::string& tail,
+                  bool progress) {
+  ASSERT_GE(out.size(), head.size() + tail.size()) << out;
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  std::string middle = out.substr(head.size(), out.size() - head.size() - tail.size());
+  if (progress) {
+    // Piece by piece: one regular expression over the whole text would
+    // recurse once per character.
+    static const std::regex piece("Size: [0-9]+K|Outputting directory [0-9]{4}\\.\\.\\.| {28}");
+    size_t from = 0;
+    for (size_t cr; (cr = middle.find('\r', from)) != std::string::npos; from = cr + 1)
+      ASSERT_TRUE(std::regex_match(middle.substr(from, cr - from), piece))
+          << "unexpected output: " << middle.substr(from, cr - from);
+    EXPECT_EQ(middle.substr(from), "");
+  } else
+    EXPECT_EQ(middle, "");
+}
+
+class FaultsTest : public testing::Test {
+ protected:
+  void SetUp() override { dir = fixture::TempDir("faults"); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+// ---------------------------------------------------------------------------
+// A full disk
+// ---------------------------------------------------------------------------
+
+TEST_F(FaultsTest, FullDiskEndsEveryOutputCommandWithoutAHalfWrittenFile) {
+  TinyFs tiny(dir / "tiny");
+  REQUIRE_TINY_FS(tiny);
+  LargeWad().Write(dir / "main.wad");
+
+  for (const OutputCommand& c : OutputCommands()) {
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (existed ? ", over an existing file" : ", new file"));
+      for (auto& n : Names(tiny.dir())) fs::remove(tiny.dir() / n);
+      const std::string target = "tiny/out.dat";
+      if (existed) fixture::Wad::WriteFile(dir / target, {'o', 'l', 'd'});
+
+      auto r =
+          fixture::RunProgram(fixture::VarnelBinary(), {"main.wad"}, c.line(target) + "\n", dir);
+      EXPECT_EQ(r.status, 5);
+      ExpectOutput(r.out, Banner + Loading("main.wad") + Prompt + "\n" + c.announce(target),
+                   Fatal("error writing to file"), c.label == std::string("BUILD"));
+      if (existed) {
+        EXPECT_EQ(fixture::ReadFile(dir / target), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(Names(tiny.dir()), std::vector<std::string>{"out.dat"});
+      } else {
+        EXPECT_TRUE(Names(tiny.dir()).empty()) << Names(tiny.dir()).front();
+      }
+    }
+  }
+}
+
+// The same file written to a file system with room for it succeeds: the
+// failures above come from the full disk, not from the commands.
+TEST_F(FaultsTest, OutputCommandsSucceedWhereThereIsRoom) {
+  TinyFs tiny(dir / "roomy", "4m");
+  REQUIRE_TINY_FS(tiny);
+  LargeWad().Write(dir / "main.wad");
+  for (const OutputCommand& c : OutputCommands()) {
+    SCOPED_TRACE(c.label);
+    auto r = fixture::RunProgram(fixture::VarnelBinary(), {"main.wad"},
+                                 c.line("roomy/out.dat") + "\nQ\n", dir);
+    EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(Names(tiny.dir()), std::vector<std::string>{"out.dat"});
+    EXPECT_GT(fs::file_size(tiny.dir() / "out.dat"), 64u * 1024);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// An output folder that disappears
+// ---------------------------------------------------------------------------
+
+TEST_F(FaultsTest, OutputFolderRemovedBeforeTheCommandCannotBeOpened) {
+  LargeWad(20).Write(dir / "main.wad");
+  for (const OutputCommand& c : OutputCommands()) {
+    SCOPED_TRACE(c.label);
+    fs::create_directories(dir / "gone");
+    Session s({"main.wad"}, dir);
+    ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
+    fs::remove_all(dir / "gone");
+    s.Type(c.line("gone/out.dat"));
+    auto r = s.Finish();
+    EXPECT_EQ(r.status, 5);
+    // The build announces itself before it opens its file; the listings
+    // open theirs first.
+    std::string head = Banner + Loading("main.wad") + Prompt + "\n" + c.announce("gone/out.dat");
+    EXPECT_EQ(r.out, head + Fatal(Format(c.openError, "gone/out.dat")));
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+  }
+}
+
+// BUILD shows its progress on the console. With a pipe of one page that the
+// test does not read, the program blocks in the middle of its data pass;
+// the folder of its output goes away right then. Putting the file in place
+// fails, and that must be a fatal error, not a success.
+TEST_F(FaultsTest, OutputFolderRemovedWhileBuildingIsAFatalError) {
+  LargeWad(6000).Write(dir / "main.wad");
+  fs::create_directories(dir / "gone");
+  constexpr int PipeSize = 4096;
+  Session s({"main.wad"}, dir, PipeSize);
+  ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
+  s.Type("B gone/new.wad");
+  ASSERT_TRUE(s.WaitForFullPipe(PipeSize));
+  // The temporary file is there, the build is under way.
+  auto during = Names(dir / "gone");
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(".new.wad.", 0), 0u) << during[0];
+  fs::remove_all(dir / "gone");
+
+  auto r = s.Finish();
+  EXPECT_EQ(r.status, 5);
+  ExpectOutput(r.out,
+               Banner + Loading("main.wad") + Prompt + "\n" +
+                   "Building a new Main Wad file \"gone/new.wad\" (size approx 10000K)\n",
+               Fatal("error writing to file"), true);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+}
+
+// ---------------------------------------------------------------------------
+// A source WAD cut short after it was opened
+// ---------------------------------------------------------------------------
+
+TEST_F(FaultsTest, SourceTruncatedAfterOpeningEndsTheReadingCommands) {
+  struct Case {
+    const char* label;
+    std::string line;
+    std::string announce;
+    bool progress;
+  };
+  const std::vector<Case> cases = {
+      {"BUILD", "B out.dat", "Building a new Main Wad file \"out.dat\" (size approx 10000K)\n",
+       true},
+      {"DUMP", "D BIG out.dat", "Outputting directory entry data to \"out.dat\".\n", false},
+  };
+  for (const Case& c : cases) {
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (existed ? ", over an existing file" : ", new file"));
+      for (auto& n : Names(dir)) fs::remove_all(dir / n);
+      LargeWad(20).Write(dir / "main.wad");
+      if (existed) fixture::Wad::WriteFile(dir / "out.dat", {'o', 'l', 'd'});
+
+      Session s({"main.wad"}, dir);
+      ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
+      // Cut in the middle of BIG, the level's data still whole.
+      fs::resize_file(dir / "main.wad", StartOf(LargeWad(20), "BIG") + 300);
+      s.Type(c.line);
+      auto r = s.Finish();
+      EXPECT_EQ(r.status, 5);
+      ExpectOutput(r.out, Banner + Loading("main.wad") + Prompt + "\n" + c.announce,
+                   Fatal("error reading from \"main.wad\""), c.progress);
+      if (existed) {
+        EXPECT_EQ(fixture::ReadFile(dir / "out.dat"), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"main.wad", "out.dat"}));
+      } else {
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+      }
+    }
+  }
+}
+
+// The listings read no entry data, so a source cut short does not stop
+// them: they list the directory read when the file was opened.
+TEST_F(FaultsTest, ListingsOfATruncatedSourceStillComplete) {
+  LargeWad(20).Write(dir / "main.wad");
+  Session s({"main.wad"}, dir);
+  ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
+  fs::resize_file(dir / "main.wad", 100);
+  s.Type("L main.wad list.txt");
+  s.Type("M master.txt");
+  s.Type("Q");
+  auto r = s.Finish();
+  EXPECT_EQ(r.status, 0);
+  Bytes bytes = fixture::ReadFile(dir / "list.txt");
+  std::string list(bytes.begin(), bytes.end());
+  EXPECT_NE(list.find("S00019"), std::string::npos);
+  EXPECT_EQ(list.substr(list.size() - 14), "\nEnd of file.\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"list.txt", "main.wad", "master.txt"}));
+}
+
+// ---------------------------------------------------------------------------
+// Saving a level as a patch WAD
+// ---------------------------------------------------------------------------
+
+// The level is loaded, the fault is made, and the save must end the process
+// with the message; the test then looks at what the save left.
+class PatchSaveFaults : public FaultsTest {
+ protected:
+  void SetUp() override {
+    FaultsTest::SetUp();
+    ForgetLevelData();
+    CloseWadFiles();
+    DiscardOutputFiles();
+    headless::Reset();
+    mainWad = (dir / "main.wad").string();
+    LargeWad(20).Write(mainWad);
+  }
+  void TearDown() override {
+    ForgetLevelData();
+    CloseWadFiles();
+    DiscardOutputFiles();
+    FaultsTest::TearDown();
+  }
+  // Loads E1M1, runs `fault`, saves to `target`; in a child process.
+  template <typename Fault>
+  void SaveAfter(Fault fault, const std::string& target, const std::string& message) {
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          char* argv[] = {mainWad.data()};
+          OpenWadFiles(1, argv);
+          ReadLevelData(1, 1);
+          fault();
+          SaveLevelData(target.c_str());
+          std::exit(0);
+        },
+        testing::ExitedWithCode(5), "Program Error: \\*\\*\\* " + message + " \\*\\*\\*");
+  }
+  std::string mainWad;
+};
+
+TEST_F(PatchSaveFaults, FullDisk) {
+  TinyFs tiny(dir / "tiny", "16k");
+  REQUIRE_TINY_FS(tiny);
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over an existing file" : "new file");
+    if (existed) fixture::Wad::WriteFile(tiny.dir() / "p.wad", {'o', 'l', 'd'});
+    SaveAfter([] {}, (tiny.dir() / "p.wad").string(), "error writing to file");
+    if (existed) {
+      EXPECT_EQ(fixture::ReadFile(tiny.dir() / "p.wad"), (Bytes{'o', 'l', 'd'}));
+      EXPECT_EQ(Names(tiny.dir()), std::vector<std::string>{"p.wad"});
+    } else {
+      EXPECT_TRUE(Names(tiny.dir()).empty());
+    }
+  }
+}
+
+TEST_F(PatchSaveFaults, FolderRemovedBeforeSaving) {
+  fs::create_directories(dir / "gone");
+  std::string gone = (dir / "gone").string();
+  SaveAfter([gone] { fs::remove_all(gone); }, gone + "/p.wad",
+            "Unable to open file \"" + gone + "/p.wad\"");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+}
+
+TEST_F(PatchSaveFaults, SourceTruncatedAfterLoading) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over an existing file" : "new file");
+    if (existed) fixture::Wad::WriteFile(dir / "p.wad", {'o', 'l', 'd'});
+    std::string wad = mainWad;
+    // BLOCKMAP (copied from the source) is cut in the middle.
+    int32_t cut = StartOf(LargeWad(20), "BLOCKMAP") + 50000;
+    SaveAfter([wad, cut] { fs::resize_file(wad, cut); }, (dir / "p.wad").string(),
+              "error reading from \"" + mainWad + "\"");
+    LargeWad(20).Write(mainWad);
+    if (existed) {
+      EXPECT_EQ(fixture::ReadFile(dir / "p.wad"), (Bytes{'o', 'l', 'd'}));
+      EXPECT_EQ(Names(dir), (std::vector<std::string>{"main.wad", "p.wad"}));
+    } else {
+      EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+    }
+  }
+}
+
+// Through the editing run: a thing inserted (Ins), then Q to save; the disk
+// is full, so the run ends with the write error and nothing is left.
+TEST_F(PatchSaveFaults, EditRunSavingToAFullDisk) {
+  TinyFs tiny(dir / "tiny", "16k");
+  REQUIRE_TINY_FS(tiny);
+  std::string target = (tiny.dir() / "p.wad").string();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        char* argv[] = {mainWad.data()};
+        OpenWadFiles(1, argv);
+        headless::Reset();
+        headless::PushKey(KeyIns);
+        headless::PushKey(0x1071);  // q
+        EditLevel(1, 1, target.c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(5),
+      "Saving data to .*p.wad.*Program Error: \\*\\*\\* error writing to file");
+  EXPECT_TRUE(Names(tiny.dir()).empty());
+}
+
+}  // namespace

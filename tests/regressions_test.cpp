@@ -1,0 +1,258 @@
+// Hostile inputs, replayed through the same drivers as the fuzz harnesses
+// (fuzz/drivers.h): every input the fuzzers found a fault with is kept in
+// tests/regressions/<harness>/, and a table of hand-made files shows the
+// bounds that matter (names without terminators, counts of 0 and of 32767
+// and more, offsets and sizes past the end of the file). A run may end
+// normally or with a fatal error (status 5); anything else, a crash or a
+// fault the drivers detect, fails the test.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../fuzz/drivers.h"
+#include "headless.h"
+#include "support/run_program.h"
+#include "support/wad_fixture.h"
+#include "varnel.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::Put32;
+
+namespace {
+
+enum class Harness { OpenWads, Levels, Prompt };
+
+const char* HarnessName(Harness h) {
+  switch (h) {
+    case Harness::OpenWads:
+      return "open_wads";
+    case Harness::Levels:
+      return "levels";
+    case Harness::Prompt:
+      return "prompt";
+  }
+  return "?";
+}
+
+// Runs one input in a child process, as the fuzzer runs it, and checks what
+// the run left behind from the parent.
+void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
+            const std::string& message = "") {
+  fs::path dir = fixture::TempDir(std::string("regress_") + HarnessName(h));
+  auto ended = [expectedStatus](int ws) {
+    if (!WIFEXITED(ws)) return false;
+    int s = WEXITSTATUS(ws);
+    return expectedStatus < 0 ? (s == 0 || s == 5) : s == expectedStatus;
+  };
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        fuzzdrv::ResetProgramState();
+        headless::Reset();
+        switch (h) {
+          case Harness::OpenWads:
+            fuzzdrv::RunOpenWads(input.data(), input.size(), dir);
+            break;
+          case Harness::Levels:
+            fuzzdrv::RunLevels(input.data(), input.size(), dir);
+            break;
+          case Harness::Prompt:
+            fuzzdrv::RunPrompt(input.data(), input.size(), dir);
+            break;
+        }
+        std::fflush(stdout);
+        std::exit(0);
+      },
+      ended, message);
+  switch (h) {
+    case Harness::OpenWads:
+      fuzzdrv::CheckOpenWadsAftermath(
+          dir, fuzzdrv::ReadBytesFrom(fuzzdrv::BuildTarget(dir)) == fuzzdrv::OldContent);
+      break;
+    case Harness::Levels:
+      fuzzdrv::CheckLevelsAftermath(dir);
+      break;
+    case Harness::Prompt:
+      fuzzdrv::CheckPromptAftermath(input.data(), input.size(), dir);
+      break;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// ---------------------------------------------------------------------------
+// Inputs kept from fuzzing
+// ---------------------------------------------------------------------------
+
+struct Kept {
+  Harness harness;
+  fs::path file;
+};
+
+std::vector<Kept> KeptInputs() {
+  std::vector<Kept> kept;
+  for (Harness h : {Harness::OpenWads, Harness::Levels, Harness::Prompt}) {
+    fs::path dir = fs::path(SOURCE_DIR) / "tests" / "regressions" / HarnessName(h);
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) kept.push_back({h, f});
+  }
+  return kept;
+}
+
+class KeptInput : public testing::TestWithParam<Kept> {};
+
+TEST_P(KeptInput, RunsCleanly) { Replay(GetParam().harness, fixture::ReadFile(GetParam().file)); }
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, KeptInput, testing::ValuesIn(KeptInputs()),
+                         [](const testing::TestParamInfo<Kept>& info) {
+                           std::string n = std::string(HarnessName(info.param.harness)) + "_" +
+                                           info.param.file.stem().string();
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptInput);
+
+// ---------------------------------------------------------------------------
+// Hand-made hostile files
+// ---------------------------------------------------------------------------
+
+// A WAD with its header fields and one directory entry given as numbers.
+Bytes RawWad(const char* type, int64_t dirsize, int64_t dirstart, const Bytes& rest = {}) {
+  Bytes b(type, type + 4);
+  Put32(b, dirsize);
+  Put32(b, dirstart);
+  b.insert(b.end(), rest.begin(), rest.end());
+  return b;
+}
+Bytes DirEntry(int64_t start, int64_t size, const std::string& name) {
+  Bytes b;
+  Put32(b, start);
+  Put32(b, size);
+  fixture::PutName(b, name);
+  return b;
+}
+
+// A level whose entry `which` (position after the marker, 1 to 10) has
+// `bytes` bytes of data.
+Bytes LevelWith(int which, size_t bytes) {
+  std::vector<Bytes> data(11);
+  data[size_t(which)] = Bytes(bytes, 0x11);
+  fixture::Wad w;
+  w.AddLevel("E1M1", data[1], data[2], data[3], data[4], data[5], data[6], data[7], data[8],
+             data[9], data[10]);
+  return w.Build();
+}
+
+// The same file with the size of directory entry `index` replaced.
+Bytes WithEntrySize(Bytes wad, int index, int64_t size) {
+  size_t at = size_t(fixture::Get32(wad, 8)) + 16 * size_t(index) + 4;
+  for (int i = 0; i < 4; i++) wad[at + size_t(i)] = uint8_t((size >> (8 * i)) & 0xFF);
+  return wad;
+}
+Bytes WithEntryStart(Bytes wad, int index, int64_t start) {
+  size_t at = size_t(fixture::Get32(wad, 8)) + 16 * size_t(index);
+  for (int i = 0; i < 4; i++) wad[at + size_t(i)] = uint8_t((start >> (8 * i)) & 0xFF);
+  return wad;
+}
+
+Bytes Join(const Bytes& main, const Bytes& patch) {
+  std::string j = fuzzdrv::JoinFiles({main, patch});
+  return Bytes(j.begin(), j.end());
+}
+
+Bytes PatchWad(const std::string& marker) {
+  fixture::Wad w;
+  w.type = "PWAD";
+  w.AddLevel(marker, fixture::Things({{1, 1, 0, 1, 7}}));
+  return w.Build();
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+struct Hostile {
+  const char* name;
+  Harness harness;
+  Bytes input;
+  int status;           // expected exit status
+  std::string message;  // expected in the output (a regular expression)
+};
+
+std::vector<Hostile> HostileFiles() {
+  const Bytes level = LevelWith(1, 10);
+  const std::string readError = "Program Error: \\*\\*\\* error reading from";
+  return {
+      // Headers and directories.
+      {"HeaderOnly", Harness::OpenWads, RawWad("IWAD", 0, 12), 0, ""},
+      {"ShortHeader", Harness::OpenWads, Bytes{'I', 'W', 'A', 'D', 1, 0}, 5, readError},
+      {"CountBeyondFile", Harness::OpenWads, RawWad("IWAD", 32767, 12), 5, readError},
+      {"HugeCount", Harness::OpenWads, RawWad("IWAD", 0x7FFFFFFF, 12), 5, readError},
+      {"NegativeCount", Harness::OpenWads, RawWad("IWAD", -1, 12), 5, readError},
+      {"DirectoryPastEnd", Harness::OpenWads, RawWad("IWAD", 1, 0x7FFFFFF0), 5, readError},
+      {"NegativeDirectoryStart", Harness::OpenWads, RawWad("IWAD", 1, -16), 5, readError},
+      // Entries whose data lies outside the file cannot be built or dumped.
+      {"EntryPastEnd", Harness::OpenWads, RawWad("IWAD", 1, 12, DirEntry(0x7FFFFF00, 255, "X")), 5,
+       readError},
+      {"EntryOverlappingEnd", Harness::OpenWads, RawWad("IWAD", 1, 12, DirEntry(20, 100, "X")), 5,
+       readError},
+      {"NegativeEntrySize", Harness::OpenWads, RawWad("IWAD", 1, 12, DirEntry(12, -5, "X")), 5,
+       readError},
+      {"EmptyEntryFarAway", Harness::OpenWads, RawWad("IWAD", 1, 12, DirEntry(0x7FFFFFFF, 0, "X")),
+       0, ""},
+      // Names of eight characters have no terminator anywhere.
+      {"NamesWithoutTerminators", Harness::OpenWads,
+       RawWad("IWAD", 2, 12, Cat(DirEntry(0, 0, "ABCDEFGH"), DirEntry(0, 0, "IJKLMNOP"))), 0, ""},
+      // Patches: unknown level, a level at the very end, an empty patch.
+      {"PatchForMissingLevel", Harness::OpenWads, Join(level, PatchWad("E3M3")), 5,
+       "Program Error"},
+      {"PatchForTruncatedLevel", Harness::OpenWads,
+       Join(RawWad("IWAD", 1, 12, DirEntry(0, 0, "E1M1")), PatchWad("E1M1")), 5, "Program Error"},
+      {"PatchWithAnEmptyDirectory", Harness::OpenWads, Join(level, RawWad("PWAD", 0, 12)), 5,
+       "is not a understandable PWAD file"},
+      // Level entries: empty, uneven, the largest count, one record too many.
+      {"EmptyLevel", Harness::Levels, LevelWith(1, 0), 0, ""},
+      {"UnevenThings", Harness::Levels, LevelWith(1, 25), 0, ""},
+      {"MostVertexes", Harness::Levels, LevelWith(4, 32767 * 4), 0, ""},
+      {"TooManyVertexes", Harness::Levels, LevelWith(4, 32768 * 4), 5, "Program Error"},
+      {"TooManyThings", Harness::Levels, LevelWith(1, 40000 * 10), 5, "Program Error"},
+      {"ThingsPastEnd", Harness::Levels, WithEntrySize(LevelWith(1, 10), 1, 1000), 5, readError},
+      {"HugeThingsEntry", Harness::Levels, WithEntrySize(LevelWith(1, 10), 1, 0x7FFFFFF0), 5,
+       "Program Error"},
+      {"NodesPastEnd", Harness::Levels, WithEntryStart(LevelWith(7, 10), 7, 0x7FFFFF00), 5,
+       readError},
+      {"MarkerAtTheEnd", Harness::Levels, RawWad("IWAD", 1, 12, DirEntry(0, 0, "E1M1")), 5,
+       "Program Error"},
+      // The prompt: lines far longer than the buffer, a NUL byte, no end.
+      {"LongLines", Harness::Prompt,
+       Text("M " + std::string(5000, 'X') + "\nD " + std::string(300, 'T') + "\n" +
+            std::string(200, ' ') + "W\nL MAIN.WAD " + std::string(3, '\0') + "X\nW"),
+       0, ""},
+  };
+}
+
+class HostileFile : public testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileFile, EndsAsExpected) {
+  Replay(GetParam().harness, GetParam().input, GetParam().status, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, HostileFile, testing::ValuesIn(HostileFiles()),
+                         [](const testing::TestParamInfo<Hostile>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
