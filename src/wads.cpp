@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -101,9 +102,10 @@ WadPtr BasicWadOpen(const char* filename) {
   wad->dirsize = dirsize;
   wad->dirstart = dirstart;
 
-  size_t bytes = 16 * static_cast<size_t>(dirsize);
-  wad->directory = static_cast<DirPtr>(GetMemory(bytes));
+  int64_t bytes = 16 * int64_t(dirsize);
+  if (bytes > INT32_MAX) ProgError("error reading from \"%s\"", filename);
   BasicWadSeek(wad, dirstart);
+  wad->directory = static_cast<DirPtr>(GetMemory(static_cast<size_t>(bytes)));
   BasicWadRead(wad, wad->directory, static_cast<int32_t>(bytes));
   for (int32_t i = 0; i < dirsize; i++) {
     Directory& d = wad->directory[i];
@@ -265,10 +267,28 @@ FILE* CreateOutputFile(const char* target, bool text) {
   bool exists = stat(target, &st) == 0;
   if (path.empty() || path.back() == '/' || (exists && S_ISDIR(st.st_mode))) return nullptr;
 
+  // A device or a pipe (such as /dev/null) is written as it is: there is
+  // nothing to put in its place.
+  if (exists && !S_ISREG(st.st_mode)) {
+    FILE* file = std::fopen(target, text ? "w" : "wb");
+    if (file) OutputFiles.push_back({file, std::string(), path});
+    return file;
+  }
+  // Writing to a symbolic link replaces the file it points to, as writing
+  // through it would, and keeps the link.
+  struct stat link;
+  if (exists && lstat(target, &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = realpath(target, nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
+  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
+  std::string temp = folder + "." + base + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -278,7 +298,7 @@ FILE* CreateOutputFile(const char* target, bool text) {
   // An overwritten file keeps its permissions; a new one gets those of any
   // newly created file.
   mode_t mode;
-  if (exists && S_ISREG(st.st_mode)) {
+  if (exists) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -306,7 +326,7 @@ void CommitOutputFile(FILE* file) {
     failed = std::fclose(file) != 0 || failed;
     out.file = nullptr;  // closed, whatever happens next
     DropBuffer(OutputBuffers, file);
-    if (failed || std::rename(out.temp.c_str(), out.target.c_str()) != 0)
+    if (failed || (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0))
       ProgError("error writing to file");
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
     return;
@@ -320,7 +340,7 @@ void DiscardOutputFiles() {
   files.swap(OutputFiles);
   for (auto& out : files) {
     if (out.file) std::fclose(out.file);
-    unlink(out.temp.c_str());
+    if (!out.temp.empty()) unlink(out.temp.c_str());
   }
   OutputBuffers.clear();
 }

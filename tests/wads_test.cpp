@@ -455,6 +455,33 @@ TEST_F(WadsTest, OutputFileInCurrentFolder) {
   EXPECT_EQ(fixture::ReadFile(dir / "plain.txt"), Bytes{'x'});
 }
 
+TEST_F(WadsTest, OutputThroughLinksAndToDevices) {
+  // A symbolic link stays a link; the file it points to gets the contents.
+  Wad::WriteFile(dir / "real.txt", Bytes{'o', 'l', 'd'});
+  fs::create_symlink("real.txt", dir / "link.txt");
+  FILE* f = CreateOutputFile((dir / "link.txt").c_str(), true);
+  ASSERT_NE(f, nullptr);
+  fputs("new", f);
+  CommitOutputFile(f);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(fixture::ReadFile(dir / "real.txt"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"link.txt", "real.txt"}));
+  // A device is written as it is, never replaced.
+  f = CreateOutputFile("/dev/null", true);
+  ASSERT_NE(f, nullptr);
+  fputs("gone", f);
+  CommitOutputFile(f);
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // A name too long to add to still gets its temporary file.
+  std::string longname = (dir / std::string(250, 'n')).string();
+  f = CreateOutputFile(longname.c_str(), true);
+  ASSERT_NE(f, nullptr);
+  CommitOutputFile(f);
+  EXPECT_TRUE(fs::exists(longname));
+}
+
 TEST_F(WadsTest, CommitReportsWriteErrors) {
   // A file system that is full: the error shows at the flush.
   EXPECT_FATAL(
