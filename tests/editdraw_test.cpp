@@ -423,6 +423,7 @@ TEST_F(DrawTest, MousePointerIsHiddenAndShownAgain) {
   EditMode = OBJ_THINGS;
   DrawMap();
   EXPECT_EQ(headless::MouseShowLevel(), shown);
+  EXPECT_TRUE(headless::PointerShown());
   EXPECT_EQ(FramePixel(585, 185), 0);  // no keyboard pointer
   EXPECT_EQ(RedrawMap, 0);
 }

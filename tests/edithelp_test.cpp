@@ -216,6 +216,7 @@ TEST_F(HelpTest, MouseClickDoesNotCloseAndTheKeyIsConsumed) {
   EXPECT_TRUE(headless::QueueEmpty());
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(headless::MouseShowLevel(), shown);
+  EXPECT_TRUE(headless::PointerShown());
   EXPECT_EQ(RedrawMap, 1);
 }
 
