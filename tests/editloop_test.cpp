@@ -207,9 +207,9 @@ struct ArrowCase {
   bool beeps;
 };
 
-class ArrowLimitTest : public EditorLoopTest, public testing::WithParamInterface<ArrowCase> {};
+class EditorArrowTest : public EditorLoopTest, public testing::WithParamInterface<ArrowCase> {};
 
-TEST_P(ArrowLimitTest, BeepsAtTheEdgeOfTheScreen) {
+TEST_P(EditorArrowTest, BeepsAtTheEdgeOfTheScreen) {
   const ArrowCase& c = GetParam();
   headless::PushMouse(c.x, c.y, 0);
   headless::PushKey(c.key);
@@ -218,7 +218,7 @@ TEST_P(ArrowLimitTest, BeepsAtTheEdgeOfTheScreen) {
   EXPECT_EQ(headless::BeepCount(), c.beeps ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrows, ArrowLimitTest,
+INSTANTIATE_TEST_SUITE_P(Arrows, EditorArrowTest,
                          testing::Values(ArrowCase{"UpAt19", 319, 19, KeyUp, true},
                                          ArrowCase{"UpAt20", 319, 20, KeyUp, false},
                                          ArrowCase{"DownAt460", 319, 460, KeyDown, true},
@@ -262,9 +262,9 @@ struct EdgeCase {
   int origX, origY;
 };
 
-class EdgeScrollTest : public EditorLoopTest, public testing::WithParamInterface<EdgeCase> {};
+class EditorEdgeTest : public EditorLoopTest, public testing::WithParamInterface<EdgeCase> {};
 
-TEST_P(EdgeScrollTest, ScrollsUntilTheBound) {
+TEST_P(EditorEdgeTest, ScrollsUntilTheBound) {
   // Each pass scrolls 2 * 20 * 10 = 400 map units while the middle of the
   // view has not reached the bound at 1000: three passes, then it stops.
   const EdgeCase& c = GetParam();
@@ -276,7 +276,7 @@ TEST_P(EdgeScrollTest, ScrollsUntilTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edges, EdgeScrollTest,
+    Edges, EditorEdgeTest,
     testing::Values(EdgeCase{"Top", 319, 29, 0, 1200}, EdgeCase{"Bottom", 319, 450, 0, -1200},
                     EdgeCase{"Left", 0, 239, -1200, 0}, EdgeCase{"Right", 639, 239, 1200, 0},
                     EdgeCase{"TopLeftCorner", 10, 10, -1200, 1200},
@@ -410,9 +410,9 @@ struct DeleteCase {
   bool rightButton;
 };
 
-class DeleteTest : public EditorLoopTest, public testing::WithParamInterface<DeleteCase> {};
+class EditorDeleteTest : public EditorLoopTest, public testing::WithParamInterface<DeleteCase> {};
 
-TEST_P(DeleteTest, RemovesTheThingUnderThePointer) {
+TEST_P(EditorDeleteTest, RemovesTheThingUnderThePointer) {
   headless::PushMouse(PixX(-300), PixY(300), 0);
   if (GetParam().rightButton) {
     headless::PushMouse(PixX(-300), PixY(300), 2);
@@ -428,7 +428,7 @@ TEST_P(DeleteTest, RemovesTheThingUnderThePointer) {
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Delete, DeleteTest,
+INSTANTIATE_TEST_SUITE_P(Delete, EditorDeleteTest,
                          testing::Values(DeleteCase{"DelKey", false},
                                          DeleteCase{"RightButton", true}),
                          [](const testing::TestParamInfo<DeleteCase>& info) {
@@ -472,9 +472,9 @@ struct EnterCase {
   int buttons;  // 0: the Enter key
 };
 
-class EnterThingTest : public EditorLoopTest, public testing::WithParamInterface<EnterCase> {};
+class EditorEnterTest : public EditorLoopTest, public testing::WithParamInterface<EnterCase> {};
 
-TEST_P(EnterThingTest, StoresWhatTheThingEditorChanged) {
+TEST_P(EditorEnterTest, StoresWhatTheThingEditorChanged) {
   headless::PushMouse(PixX(-300), PixY(300), 0);
   if (GetParam().buttons) {
     // Pressed and released before the menu answers: a right button still
@@ -495,7 +495,7 @@ TEST_P(EnterThingTest, StoresWhatTheThingEditorChanged) {
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Enter, EnterThingTest,
+INSTANTIATE_TEST_SUITE_P(Enter, EditorEnterTest,
                          testing::Values(EnterCase{"EnterKey", 0}, EnterCase{"MiddleButton", 4},
                                          EnterCase{"LeftAndRightButtons", 3}),
                          [](const testing::TestParamInfo<EnterCase>& info) {
@@ -538,7 +538,7 @@ TEST_F(EditorLoopTest, EnterInLineDefsModeAlwaysMarksTheLevelChanged) {
 
 // Vertexes mode: a vertex dragged and dropped with Ins gives new angles to
 // the segments that start or end at it; dropped by a change of mode, not.
-class VertexDragTest : public EditorLoopTest {
+class EditorVertexDragTest : public EditorLoopTest {
  protected:
   void DragV1To(int x, int y) {
     for (int i = 0; i < 3; i++) headless::PushKey(KeyTab);
@@ -548,7 +548,7 @@ class VertexDragTest : public EditorLoopTest {
   }
 };
 
-TEST_F(VertexDragTest, DropWithInsRecomputesTheAnglesOfItsSegments) {
+TEST_F(EditorVertexDragTest, DropWithInsRecomputesTheAnglesOfItsSegments) {
   DragV1To(300, -200);
   headless::PushKey(KeyIns);
   headless::PushKey(KeyQ);
@@ -567,7 +567,7 @@ TEST_F(VertexDragTest, DropWithInsRecomputesTheAnglesOfItsSegments) {
   EXPECT_EQ(DragObject, 0);
 }
 
-TEST_F(VertexDragTest, DropByTabKeepsTheOldAngles) {
+TEST_F(EditorVertexDragTest, DropByTabKeepsTheOldAngles) {
   DragV1To(300, -200);
   headless::PushKey(KeyTab);
   headless::PushKey(KeyQ);
@@ -579,7 +579,7 @@ TEST_F(VertexDragTest, DropByTabKeepsTheOldAngles) {
   EXPECT_EQ(Segs[1].angle, 2222);
 }
 
-TEST_F(VertexDragTest, LeftButtonReleaseDropsLikeIns) {
+TEST_F(EditorVertexDragTest, LeftButtonReleaseDropsLikeIns) {
   for (int i = 0; i < 3; i++) headless::PushKey(KeyTab);
   headless::PushMouse(PixX(300), PixY(0), 1);
   headless::PushMouse(PixX(300), PixY(-200), 1);
@@ -617,9 +617,9 @@ struct EscCase {
   bool abandons;
 };
 
-class EscConfirmTest : public EditorLoopTest, public testing::WithParamInterface<EscCase> {};
+class EditorEscTest : public EditorLoopTest, public testing::WithParamInterface<EscCase> {};
 
-TEST_P(EscConfirmTest, AsksBeforeThrowingAChangeAway) {
+TEST_P(EditorEscTest, AsksBeforeThrowingAChangeAway) {
   headless::PushKey(KeyIns);  // a new thing: a change
   headless::PushKey(KeyEsc);
   headless::PushKey(GetParam().answer);
@@ -645,7 +645,7 @@ TEST_P(EscConfirmTest, AsksBeforeThrowingAChangeAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Esc, EscConfirmTest,
+    Esc, EditorEscTest,
     testing::Values(EscCase{"UpperY", 0x1559, true}, EscCase{"LowerY", 0x1579, true},
                     EscCase{"N", 0x316E, false}, EscCase{"Esc", KeyEsc, false},
                     EscCase{"Enter", KeyEnter, false}, EscCase{"F1", KeyF1, false}),
