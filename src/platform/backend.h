@@ -47,6 +47,9 @@ extern const FontRows Font;
 // (shifted characters with the scan code of their key, control characters as
 // Ctrl with the letter); 0 when no key types it.
 uint16_t KeyCodeForChar(unsigned char c);
+// The character Shift gives on the US key that types `c` unshifted (`c` itself
+// where Shift changes nothing or no such key exists).
+unsigned char ShiftedCharacter(unsigned char c);
 
 // Shows minus hides since the last reset of the mouse driver.
 int MouseShowBalance();

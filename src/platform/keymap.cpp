@@ -56,4 +56,10 @@ static_assert(CharTable['-'] == 0x0C2D && CharTable['\r'] == KeyEnter &&
 
 namespace platform {
 uint16_t KeyCodeForChar(unsigned char c) { return CharTable[c]; }
+
+unsigned char ShiftedCharacter(unsigned char c) {
+  for (const KeyChar& k : CharacterKeys)
+    if (k.plain == c) return k.shifted;
+  return c;
+}
 }  // namespace platform

@@ -1,0 +1,269 @@
+// The SDL2 window: the program's own screen for the map editor. It shows the
+// 640x480 frame in the standard palette, scaled by a whole factor and
+// letterboxed, and turns SDL's events into BIOS key codes and the mouse
+// driver's position and buttons.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "backend.h"
+#include "platform.h"
+#include "sdl_keys.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto FrameTime = std::chrono::microseconds(16667);
+constexpr size_t KeyBufferSize = 64;  // keys typed ahead beyond this are dropped
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+uint32_t Pixels[ScreenWidth * ScreenHeight];
+uint32_t ShownGeneration = 0;
+bool NeedPresent = true;
+Clock::time_point NextFrame;
+
+std::deque<uint16_t> Keys;
+int MouseX = 0, MouseY = 0;
+int HeldButtons = 0;
+int PressedButtons = 0;  // pressed since the last read, so a quick click is seen
+bool Focused = false;
+bool LostFocus = false;  // had the focus and lost it
+
+int ButtonBit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Mouse events carry positions in the frame's pixels already (the renderer's
+// logical size); the driver confines them to the screen.
+void MoveTo(int x, int y) {
+  MouseX = std::clamp(x, 0, ScreenWidth - 1);
+  MouseY = std::clamp(y, 0, ScreenHeight - 1);
+}
+
+void PushKey(uint16_t code) {
+  if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back(code);
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      PushKey(KeyEsc);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          PushKey(KeyEsc);  // the close button acts as Esc
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Focused = true;
+          LostFocus = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (Focused) LostFocus = true;
+          Focused = false;
+          break;
+        default:
+          NeedPresent = true;  // exposed, resized, restored, ...
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod));
+      break;
+    case SDL_MOUSEMOTION:
+      MoveTo(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      MoveTo(e.button.x, e.button.y);
+      HeldButtons |= ButtonBit(e.button.button);
+      PressedButtons |= ButtonBit(e.button.button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      MoveTo(e.button.x, e.button.y);
+      HeldButtons &= ~ButtonBit(e.button.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void Pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+// Shows the frame if it changed or the window needs repainting.
+void Present() {
+  if (!Renderer || (!NeedPresent && ShownGeneration == platform::FrameGeneration)) return;
+  const uint8_t* frame = FramePixels();
+  for (int i = 0; i < ScreenWidth * ScreenHeight; i++)
+    Pixels[i] = 0xFF000000u | platform::Palette[frame[i] & 15];
+  SDL_UpdateTexture(Texture, nullptr, Pixels, ScreenWidth * 4);
+  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Renderer);
+  SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+  SDL_RenderPresent(Renderer);
+  ShownGeneration = platform::FrameGeneration;
+  NeedPresent = false;
+}
+
+// Waits for the next event at most `ms` milliseconds and handles it.
+void WaitEvent(int ms) {
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) HandleEvent(e);
+  Pump();
+}
+
+// The largest whole factor by which the 640x480 screen fits the desktop.
+int ScaleFactor() {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
+  return std::max(1, std::min(r.w / ScreenWidth, r.h / ScreenHeight));
+}
+
+void Destroy() {
+  if (Texture) SDL_DestroyTexture(Texture);
+  if (Renderer) SDL_DestroyRenderer(Renderer);
+  if (Window) SDL_DestroyWindow(Window);
+  Texture = nullptr;
+  Renderer = nullptr;
+  Window = nullptr;
+}
+
+}  // namespace
+
+namespace backend {
+
+bool OpenDisplay(std::string& error) {
+  if (Window) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the terminal's
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  int f = ScaleFactor();
+  Window = SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            ScreenWidth * f, ScreenHeight * f, SDL_WINDOW_RESIZABLE);
+  if (Window) {
+    Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (Renderer && SDL_RenderSetLogicalSize(Renderer, ScreenWidth, ScreenHeight) == 0 &&
+      SDL_RenderSetIntegerScale(Renderer, SDL_TRUE) == 0)
+    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                ScreenWidth, ScreenHeight);
+  if (!Texture) {
+    error = SDL_GetError();
+    Destroy();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  Keys.clear();
+  HeldButtons = PressedButtons = 0;
+  Focused = LostFocus = false;
+  NeedPresent = true;
+  NextFrame = Clock::now();
+  SDL_RaiseWindow(Window);
+  // Where the pointer already is: the polled state is in window pixels.
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(Renderer, wx, wy, &lx, &ly);
+  MoveTo(static_cast<int>(lx), static_cast<int>(ly));
+  Pump();
+  Present();
+  return true;
+}
+
+void CloseDisplay() {
+  if (!Window) return;
+  Destroy();
+  Keys.clear();
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool MousePresent() { return Window != nullptr; }
+
+void ReadMouse(int& x, int& y, int& buttons) {
+  if (Window) Pump();
+  x = MouseX;
+  y = MouseY;
+  buttons = HeldButtons | PressedButtons;
+  PressedButtons = 0;
+}
+
+void PlaceMouse(int x, int y) {
+  if (!Window) return;
+  Pump();  // motion from before the placing is stale now
+  MoveTo(x, y);
+  if (SDL_GetMouseFocus() == Window) {
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_WarpMouseInWindow(Window, wx, wy);
+  }
+}
+
+void SetPointerVisible(bool visible) {
+  if (Window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace backend
+
+bool KeyWaiting() {
+  if (!Window) {
+    std::this_thread::sleep_for(FrameTime);
+    return false;
+  }
+  Pump();
+  if (!Keys.empty()) return true;
+  Present();
+  // Away from the window the editor pauses until the focus comes back.
+  while (LostFocus && !Focused && Keys.empty() && Window) {
+    WaitEvent(250);
+    Present();
+  }
+  if (!Keys.empty()) return true;
+  // Sleep until the next event, at most until the next display frame. Frames
+  // follow each other at a steady rate; a frame already begun (or less than a
+  // millisecond away) gives way to the one after it.
+  auto now = Clock::now();
+  if (NextFrame <= now + std::chrono::milliseconds(1)) {
+    NextFrame += FrameTime;
+    if (NextFrame <= now) NextFrame = now + FrameTime;
+  }
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextFrame - now).count();
+  WaitEvent(static_cast<int>(wait));
+  return !Keys.empty();
+}
+
+uint16_t ReadKey() {
+  if (!Window) return KeyEsc;
+  for (;;) {
+    Pump();
+    if (!Keys.empty()) {
+      uint16_t key = Keys.front();
+      Keys.pop_front();
+      return key;
+    }
+    Present();
+    WaitEvent(250);
+  }
+}

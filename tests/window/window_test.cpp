@@ -1,0 +1,306 @@
+// The real SDL window under a virtual X server: it opens titled and scaled,
+// shows the frame in the palette, takes synthetic keys and mouse input as the
+// right codes and button bits, pauses without the focus, closes by its close
+// button as Esc, and fails to open with the graphics error where there is no
+// display.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform.h"
+#include "varnel.h"
+
+// Last: its macros (None, Bool, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool HaveDisplay() { return getenv("DISPLAY") && *getenv("DISPLAY"); }
+
+// Polls the keyboard the way the editor does until `count` keys came or
+// `seconds` passed.
+std::vector<uint16_t> CollectKeys(size_t count, int seconds = 5) {
+  std::vector<uint16_t> keys;
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (keys.size() < count && Clock::now() < end)
+    if (KeyWaiting()) keys.push_back(ReadKey());
+  return keys;
+}
+
+// Reads the mouse until `pred` holds or two seconds passed; returns the last reading.
+template <typename Pred>
+MouseRegs MouseUntil(Pred pred) {
+  MouseRegs r{};
+  auto end = Clock::now() + std::chrono::seconds(2);
+  do {
+    r = MouseRegs{3, 0, 0, 0};
+    MouseInterrupt(&r);
+    if (pred(r)) break;
+    KeyWaiting();
+  } while (Clock::now() < end);
+  return r;
+}
+
+// The few Xlib calls the tests make, looked up at run time from the library
+// SDL uses, so that the tests need no X11 link of their own.
+struct Xlib {
+  Xlib() {
+    lib = dlopen("libX11.so.6", RTLD_NOW);
+    if (!lib) return;
+    open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
+    send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+        dlsym(lib, "XSendEvent"));
+    focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(dlsym(lib, "XSetInputFocus"));
+    flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
+    close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    display = open(nullptr);
+  }
+  ~Xlib() {
+    if (display) close(display);
+  }
+  void* lib = nullptr;
+  Display* display = nullptr;
+  Display* (*open)(const char*) = nullptr;
+  Atom (*atom)(Display*, const char*, Bool) = nullptr;
+  Status (*send)(Display*, Window, Bool, long, XEvent*) = nullptr;
+  int (*focus)(Display*, Window, int, Time) = nullptr;
+  int (*flush)(Display*) = nullptr;
+  int (*close)(Display*) = nullptr;
+};
+
+// Asks the window to close as a window manager's close button does.
+void SendCloseRequest(unsigned long window) {
+  Xlib x;
+  ASSERT_NE(x.display, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = x.atom(x.display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(x.atom(x.display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  x.send(x.display, window, False, NoEventMask, &e);
+  x.flush(x.display);
+}
+
+// Takes the keyboard focus away from every window.
+void DropFocus() {
+  Xlib x;
+  ASSERT_NE(x.display, nullptr);
+  x.focus(x.display, None, RevertToNone, CurrentTime);
+  x.flush(x.display);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    InitGfx();
+    window_ = Shell("xdotool search --sync --name '^Varnel$' | head -1");
+    ASSERT_FALSE(window_.empty());
+    Shell("xdotool windowfocus --sync " + window_);
+    for (int i = 0; i < 20; i++) KeyWaiting();  // take in the focus events
+  }
+  void TearDown() override {
+    TermGfx();
+    if (HaveDisplay()) {
+      EXPECT_EQ(Shell("xdotool search --name '^Varnel$'"), "");
+    }
+  }
+  std::string window_;
+};
+
+TEST_F(WindowTest, OpensTitledAndScaledByAWholeFactor) {
+  EXPECT_EQ(Shell("xdotool getwindowname " + window_), "Varnel");
+  // The virtual screen is 1280x1024: the factor is 2.
+  std::string geometry = Shell("xdotool getwindowgeometry " + window_ + " | grep Geometry");
+  EXPECT_EQ(geometry, "  Geometry: 1280x960");
+}
+
+TEST_F(WindowTest, ShowsTheFrameInThePalette) {
+  for (int c = 0; c < 16; c++) {
+    setfillstyle(SolidFill, c);
+    bar(c * 40, 0, c * 40 + 39, 239);
+  }
+  setcolor(14);
+  line(0, 300, 639, 300);
+  KeyWaiting();  // an idle key test shows the new drawing
+  std::string shot = "/tmp/varnel_window_" + std::to_string(getpid()) + ".png";
+  Shell("import -window " + window_ + " " + shot);
+  std::string format, expected;
+  const char* hex[16] = {"000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA",
+                         "AA5500", "AAAAAA", "555555", "5555FF", "55FF55", "55FFFF",
+                         "FF5555", "FF55FF", "FFFF55", "FFFFFF"};
+  for (int c = 0; c < 16; c++) {
+    // Window pixels of frame pixel (c * 40 + 1, 100): twice the coordinates.
+    format += "%[hex:p{" + std::to_string((c * 40 + 1) * 2) + ",200}] ";
+    expected += std::string(hex[c]) + " ";
+  }
+  // The one-pixel line covers two window rows, and nothing around it.
+  format += "%[hex:p{7,599}] %[hex:p{7,600}] %[hex:p{8,601}] %[hex:p{7,602}]";
+  expected += "000000 FFFF55 FFFF55 000000";
+  EXPECT_EQ(Shell("convert " + shot + " -format '" + format + "' info:"), expected);
+  std::remove(shot.c_str());
+}
+
+TEST_F(WindowTest, SyntheticKeysGiveTheirCodes) {
+  Shell(
+      "xdotool key --delay 30 a shift+a q Escape Return Tab shift+Tab BackSpace space F1 Up "
+      "Down Left Right Insert Delete KP_Enter minus plus equal underscore shift+k 3 ctrl+a");
+  const std::vector<uint16_t> expected = {
+      0x1E61,   0x1E41, 0x1071, KeyEsc,  KeyEnter, KeyTab,   KeyShiftTab, KeyBackspace,
+      KeySpace, KeyF1,  KeyUp,  KeyDown, KeyLeft,  KeyRight, KeyIns,      KeyDel,
+      KeyEnter, 0x0C2D, 0x0D2B, 0x0D3D,  0x0C5F,   0x254B,   0x0433,      0x1E01};
+  std::vector<uint16_t> keys = CollectKeys(expected.size());
+  ASSERT_EQ(keys.size(), expected.size());
+  for (size_t i = 0; i < keys.size(); i++)
+    EXPECT_EQ(keys[i], expected[i]) << "key " << i << ": 0x" << std::hex << keys[i];
+}
+
+TEST_F(WindowTest, MousePositionsAreScreenPixelsAndButtonsAreBits) {
+  CheckMouseDriver();
+  ASSERT_EQ(UseMouse, 1);
+  Shell("xdotool mousemove --window " + window_ + " 200 100");
+  MouseRegs r = MouseUntil([](const MouseRegs& m) { return m.cx == 100 && m.dx == 50; });
+  EXPECT_EQ(r.cx, 100);
+  EXPECT_EQ(r.dx, 50);
+  EXPECT_EQ(r.bx, 0);
+
+  // A quick click is seen as pressed on one read and released on a later one.
+  Shell("xdotool click 1");
+  r = MouseUntil([](const MouseRegs& m) { return m.bx == 1; });
+  EXPECT_EQ(r.bx, 1);
+  r = MouseUntil([](const MouseRegs& m) { return m.bx == 0; });
+  EXPECT_EQ(r.bx, 0);
+
+  Shell("xdotool mousedown 1 mousedown 3");
+  r = MouseUntil([](const MouseRegs& m) { return m.bx == 3; });
+  EXPECT_EQ(r.bx, 3);
+  Shell("xdotool mouseup 1 mouseup 3 mousedown 2");
+  r = MouseUntil([](const MouseRegs& m) { return m.bx == 4; });
+  EXPECT_EQ(r.bx, 4);
+  Shell("xdotool mouseup 2");
+  r = MouseUntil([](const MouseRegs& m) { return m.bx == 0; });
+  EXPECT_EQ(r.bx, 0);
+
+  // The far corner of the window is the screen's last pixel.
+  Shell("xdotool mousemove --window " + window_ + " 1279 959");
+  r = MouseUntil([](const MouseRegs& m) { return m.cx == 639 && m.dx == 479; });
+  EXPECT_EQ(r.cx, 639);
+  EXPECT_EQ(r.dx, 479);
+}
+
+TEST_F(WindowTest, PlacedPointerIsReportedAtOnceAndMovesTheCursor) {
+  CheckMouseDriver();
+  Shell("xdotool mousemove --window " + window_ + " 600 400");
+  MouseUntil([](const MouseRegs& m) { return m.cx == 300; });
+  SetMouseCoords(319, 239);
+  int x = 0, y = 0, b = -1;
+  GetMouseCoords(&x, &y, &b);
+  EXPECT_EQ(x, 319);
+  EXPECT_EQ(y, 239);
+  // The system cursor went there too: window pixel (638, 478).
+  for (int i = 0; i < 5; i++) KeyWaiting();
+  GetMouseCoords(&x, &y, &b);
+  EXPECT_EQ(x, 319);
+  EXPECT_EQ(y, 239);
+  std::string where = Shell("xdotool getmouselocation --shell | head -2 | tr '\\n' ' '");
+  std::string origin =
+      Shell("xdotool getwindowgeometry --shell " + window_ + " | grep -E '^(X|Y)=' | tr '\\n' ' '");
+  int wx = 0, wy = 0, ox = 0, oy = 0;
+  ASSERT_EQ(sscanf(where.c_str(), "X=%d Y=%d", &wx, &wy), 2) << where;
+  ASSERT_EQ(sscanf(origin.c_str(), "X=%d Y=%d", &ox, &oy), 2) << origin;
+  EXPECT_EQ(wx - ox, 638);
+  EXPECT_EQ(wy - oy, 478);
+}
+
+TEST_F(WindowTest, PointerShownAndHiddenByTheDriverCounter) {
+  CheckMouseDriver();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // a reset hides it
+  ShowMousePointer();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  HideMousePointer();
+  HideMousePointer();
+  ShowMousePointer();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  ShowMousePointer();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowTest, CloseButtonActsAsEsc) {
+  SendCloseRequest(std::stoul(window_));
+  std::vector<uint16_t> keys = CollectKeys(1);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], KeyEsc);
+}
+
+TEST_F(WindowTest, IdleKeyTestSleepsAFrameAndPausesWithoutTheFocus) {
+  auto start = Clock::now();
+  for (int i = 0; i < 30; i++) ASSERT_FALSE(KeyWaiting());
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));  // not spinning
+
+  // Take the focus away; the key test waits until it comes back (the X11
+  // backend reports a focus change after a short delay).
+  DropFocus();
+  std::thread giveBack([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    Shell("xdotool windowfocus " + window_);
+  });
+  auto longest = Clock::duration::zero();
+  auto end = Clock::now() + std::chrono::milliseconds(1600);
+  while (Clock::now() < end) {
+    auto t = Clock::now();
+    KeyWaiting();
+    longest = std::max(longest, Clock::now() - t);
+  }
+  giveBack.join();
+  EXPECT_GE(longest, std::chrono::milliseconds(300));
+}
+
+TEST(Speaker, BeepHoldsTheCallerForItsLength) {
+  auto start = Clock::now();
+  SpeakerTone(640, 100);
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(100));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+}
+
+TEST(NoDisplayDeathTest, OpeningIsAGraphicsError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        InitGfx();
+      },
+      testing::ExitedWithCode(5),
+      "Program Error: \\*\\*\\* graphics error: Graphics hardware not detected \\(.+\\) \\*\\*\\*");
+}
+
+}  // namespace
