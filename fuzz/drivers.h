@@ -436,6 +436,7 @@ inline Bytes PromptMainWad() {
 }
 
 inline constexpr const char* PromptWadName = "MAIN.WAD";
+inline constexpr std::string_view SaveScriptTag = "#save\n";
 
 // The folder the commands run in; holds MAIN.WAD, the only open WAD file.
 inline fs::path PromptWorkDir(const fs::path& dir) { return dir / "work"; }
@@ -466,9 +467,20 @@ inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
   if (!std::freopen(in.c_str(), "r", stdin)) Finding("harness cannot open its standard input");
 
   // The editor leaves at once on Esc: one for every line that might be EDIT.
+  // A script that begins with the line "#save" (an unknown command to the
+  // prompt) inserts a thing and leaves with Q instead, so that each EDIT
+  // saves its patch and lays it over the master directory.
   headless::Reset();
   size_t lines = size_t(std::count(script.begin(), script.end(), '\n')) + 1;
-  for (size_t i = 0; i < lines; i++) headless::PushKey(KeyEsc);
+  bool save = script.rfind(SaveScriptTag, 0) == 0;
+  for (size_t i = 0; i < lines; i++) {
+    if (save) {
+      headless::PushKey(KeyIns);
+      headless::PushKey(0x1071);  // q
+    } else {
+      headless::PushKey(KeyEsc);
+    }
+  }
 
   // Back to where the run began however it ends, so that the fuzzer's own
   // files are not written into the work folder.
@@ -497,6 +509,25 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   auto left = LeftoverTemporaries(PromptWorkDir(dir), script + "\n" + upper);
   if (!left.empty()) Finding("temporary file left behind: " + left.front());
+
+  // Every file the commands wrote is whole: a WAD file that reads back, or
+  // a listing from its banner to its closing line.
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(PromptWorkDir(dir), ec)) {
+    if (e.path().filename() == PromptWadName || !e.is_regular_file()) continue;
+    Bytes b = ReadBytesFrom(e.path());
+    std::string text(b.begin(), b.end());
+    if (text.rfind("IWAD", 0) == 0 || text.rfind("PWAD", 0) == 0) {
+      try {
+        fixture::ParseWad(b);
+      } catch (const std::exception& x) {
+        Finding("written WAD file " + e.path().filename().string() + " is broken: " + x.what());
+      }
+    } else if (text.rfind("New Varnel", 0) != 0 || text.size() < 14 ||
+               text.compare(text.size() - 14, 14, "\nEnd of file.\n") != 0) {
+      Finding("written file " + e.path().filename().string() + " is incomplete");
+    }
+  }
 }
 
 }  // namespace fuzzdrv

@@ -7,6 +7,7 @@
 // and goes on with the next input.
 #pragma once
 
+#include <sanitizer/lsan_interface.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -75,9 +76,19 @@ inline const std::filesystem::path& Dir() {
   return dir;
 }
 
+// The leak check runs when the harness ends, before the program's static
+// objects are destroyed: what they hold for the whole run (the names of the
+// patch files saved, which the records of open WAD files borrow) is held,
+// not lost.
+inline void CheckLeaksBeforeStaticsGo() {
+  std::atexit([] { __lsan_do_leak_check(); });
+}
+
 // The console output of the program goes nowhere; the fuzzer reports on
 // standard error.
+// VARNEL_FUZZ_VERBOSE=1 keeps it on the terminal, to look at one input.
 inline void QuietStdout() {
+  if (std::getenv("VARNEL_FUZZ_VERBOSE")) return;
   if (!std::freopen("/dev/null", "w", stdout)) fuzzdrv::Finding("cannot silence stdout");
 }
 
@@ -85,6 +96,7 @@ inline void QuietStdout() {
 template <typename F>
 bool RunOne(F&& run) {
   bool fatal = false;
+  Blocks().clear();  // what earlier runs kept is theirs
   try {
     run();
   } catch (const FatalExit& e) {

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::QuietStdout();
+  harness::CheckLeaksBeforeStaticsGo();
   harness::Dir();
   return 0;
 }

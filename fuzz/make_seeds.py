@@ -103,6 +103,8 @@ PROMPT_SCRIPTS = {
     "edit_checks": b"E\nE 1\nE 4 1\nE 1 0 X.WAD\nE 2X 3\nE 1 1\nE 1 1 main.wad\nQ\n",
     "edit": b"E 1 1 P.WAD\nE 1 2 P2.WAD\nQ\n",
     "edit_missing_level": b"E 3 9 P.WAD\n",
+    "edit_save": b"#save\nE 1 1 P.WAD\nW\nL P.WAD\nE 1 1 P.WAD\nE 1 1 Q.WAD\nD THINGS\nB ALL.WAD\nQ\n",
+    "edit_save_twice": b"#save\nE 1 2 A.WAD\nE 1 2 B.WAD\nM OUT.TXT\nL B.WAD X.TXT\nB A.WAD\n",
     "errors": b"\n   \nfoo\nWAD\nBU\nL\nL NOPE.WAD\nD\nQ\n",
     "open_names": b"L MAIN.WAD main.wad\nM ./MAIN.WAD\nD THINGS MAIN.WAD\nQ\n",
     "long_line": b"M " + b"A" * 200 + b"\nQ\n",

@@ -7,6 +7,9 @@
 // fault the drivers detect, fails the test.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +43,14 @@ const char* HarnessName(Harness h) {
   return "?";
 }
 
+// In a sanitizer build, the leak check of a child runs before it exits, while
+// the program's static objects still hold what they keep for the whole run.
+void CheckLeaksNow() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+}
+
 // Runs one input in a child process, as the fuzzer runs it, and checks what
 // the run left behind from the parent.
 void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
@@ -67,6 +78,7 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
             break;
         }
         std::fflush(stdout);
+        CheckLeaksNow();
         std::exit(0);
       },
       ended, message);
