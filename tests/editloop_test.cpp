@@ -278,7 +278,7 @@ TEST_P(EditorEdgeTest, ScrollsUntilTheBound) {
 INSTANTIATE_TEST_SUITE_P(
     Edges, EditorEdgeTest,
     testing::Values(EdgeCase{"Top", 319, 29, 0, 1200}, EdgeCase{"Bottom", 319, 450, 0, -1200},
-                    EdgeCase{"Left", 0, 239, -1200, 0}, EdgeCase{"Right", 639, 239, 1200, 0},
+                    EdgeCase{"Left", 29, 239, -1200, 0}, EdgeCase{"Right", 610, 239, 1200, 0},
                     EdgeCase{"TopLeftCorner", 10, 10, -1200, 1200},
                     EdgeCase{"BottomRightCorner", 630, 470, 1200, -1200},
                     EdgeCase{"InsideTheMargins", 30, 449, 0, 0},
