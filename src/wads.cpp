@@ -250,13 +250,15 @@ struct OutputFile {
 std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
 
-// Releases the buffer of a stream that has been closed.
-void DropBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
+// Takes the buffer of a stream about to be closed: it must outlive the close.
+std::unique_ptr<char[]> TakeBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
   for (size_t i = 0; i < list.size(); i++)
     if (list[i].stream == stream) {
+      std::unique_ptr<char[]> bytes = std::move(list[i].bytes);
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+      return bytes;
     }
+  return nullptr;
 }
 
 }  // namespace
@@ -322,10 +324,11 @@ void CommitOutputFile(FILE* file) {
   for (size_t i = 0; i < OutputFiles.size(); i++) {
     if (OutputFiles[i].file != file) continue;
     OutputFile& out = OutputFiles[i];
+    std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
     bool failed = std::fflush(file) != 0 || std::ferror(file);
     failed = std::fclose(file) != 0 || failed;
     out.file = nullptr;  // closed, whatever happens next
-    DropBuffer(OutputBuffers, file);
+    buffer.reset();
     if (failed || (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0))
       ProgError("error writing to file");
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
