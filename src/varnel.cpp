@@ -121,10 +121,11 @@ void UpperCase(char* word) {
     if (*word >= 'a' && *word <= 'z') *word = static_cast<char>(*word - 'a' + 'A');
 }
 
-// The value of a number word: an optional sign and the leading digits,
-// anything after them ignored, 0 without digits. Large values stay large
-// (they do not wrap around into a valid range).
+// The value of a number word: leading white space, an optional sign and the
+// digits, anything after them ignored, 0 without digits. Large values stay
+// large (they do not wrap around into a valid range).
 long long NumberValue(const char* word) {
+  while (std::isspace(static_cast<unsigned char>(*word))) word++;
   bool negative = false;
   if (*word == '+' || *word == '-') negative = *word++ == '-';
   long long value = 0;
