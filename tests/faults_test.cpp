@@ -56,8 +56,8 @@ fixture::Wad LargeWad(int smallEntries = 2500) {
              Bytes(100000, 0x42));
   w.Add("BIG", Bytes(100000, 0xB1));
   for (int i = 0; i < smallEntries; i++) {
-    char name[9];
-    std::snprintf(name, sizeof name, "S%05d", i);
+    std::string name = std::to_string(100000 + i);
+    name[0] = 'S';
     w.Add(name, Bytes{uint8_t(i), uint8_t(i >> 8), 1, 2});
   }
   return w;

@@ -121,6 +121,8 @@ std::vector<Kept> KeptInputs() {
   return kept;
 }
 
+void PrintTo(const Kept& k, std::ostream* os) { *os << k.file.string(); }
+
 class KeptInput : public testing::TestWithParam<Kept> {};
 
 TEST_P(KeptInput, RunsCleanly) { Replay(GetParam().harness, fixture::ReadFile(GetParam().file)); }
@@ -255,6 +257,8 @@ std::vector<Hostile> HostileFiles() {
        0, ""},
   };
 }
+
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
 class HostileFile : public testing::TestWithParam<Hostile> {};
 
