@@ -136,9 +136,11 @@ inline std::map<WadPtr, Bytes>& FileBytes() {
   return bytes;
 }
 
-inline Bytes NodeData(MDirPtr node) {
+// The first `limit` bytes of the node's data (all of it by default), as the
+// harness wrote the file.
+inline Bytes NodeData(MDirPtr node, size_t limit = SIZE_MAX) {
   const Bytes& file = FileBytes().at(node->wadfile);
-  size_t start = size_t(node->dir.start), size = size_t(node->dir.size);
+  size_t start = size_t(node->dir.start), size = std::min(size_t(node->dir.size), limit);
   if (size == 0) return {};  // read as nothing, wherever it starts
   if (start > file.size() || size > file.size() - start)
     Finding("an entry that lies outside its file was read without a fatal error");
@@ -290,9 +292,11 @@ inline void CheckLoadedFrom(MDirPtr marker, const LevelSnapshot& s) {
   int16_t minx = 0, maxx = 0, miny = 0, maxy = 0;
   for (int i = 0; i < 10; i++) {
     if (!LevelEntryNames[i]) continue;
+    // Only whole records are read; a rest beyond them may even lie past
+    // the end of the file.
     MDirPtr node = FindMasterDir(marker, LevelEntryNames[i]);
-    Bytes data = node ? NodeData(node) : Bytes();
-    data.resize(data.size() / RecordSize[i] * RecordSize[i]);
+    Bytes data =
+        node ? NodeData(node, size_t(node->dir.size) / RecordSize[i] * RecordSize[i]) : Bytes();
     if (s.arrays[i] != data)
       Finding(std::string("loaded ") + LevelEntryNames[i] + " differ from the entry's records");
     if (i == 3)
