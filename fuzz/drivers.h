@@ -240,8 +240,9 @@ inline void CheckOpenWadsAftermath(const fs::path& dir, bool fatal) {
 }
 
 // ---------------------------------------------------------------------------
-// Loading every level of a main WAD and saving it as a patch WAD; the patch
-// is then opened over the master directory and the level loaded again.
+// Loading every level of a main WAD (with any patches laid over it) and
+// saving it as a patch WAD; the patch is then opened over the master
+// directory and the level loaded again.
 // ---------------------------------------------------------------------------
 
 namespace detail {
@@ -366,7 +367,8 @@ inline fs::path SaveTarget(const fs::path& dir, int n) {
 
 inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
   for (int n = 0; n < MaxLevelsPerInput; n++) WriteBytesTo(SaveTarget(dir, n), OldContent);
-  OpenInputFiles({Bytes(data, data + size)}, dir);
+  // A main WAD, and patches over it when the input holds separators.
+  OpenInputFiles(SplitFiles(data, size), dir);
 
   // The levels, as the prompt can name them: E<1-9>M<1-9>.
   std::vector<std::pair<int, int>> levels;

@@ -1,6 +1,7 @@
 // Fuzzes loading the levels of a main WAD and saving each as a patch WAD,
 // which is then laid over the master directory and loaded again. The input
-// is the main WAD.
+// is the main WAD, optionally followed by patch WADs, separated by
+// "\n#PATCH#\n".
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -148,6 +148,8 @@ def main():
         put("open_wads", name, data)
     for name, data in seeds.items():
         put("levels", name, data)
+    for name in ("main_and_patch", "main_and_two_patches"):
+        put("levels", name, inputs[name])
     for name, data in PROMPT_SCRIPTS.items():
         put("prompt", name, data)
 
