@@ -167,6 +167,32 @@ TEST_F(WindowTest, ShowsTheFrameInThePalette) {
   std::remove(shot.c_str());
 }
 
+TEST_F(WindowTest, ResizedWindowIsLetterboxedAndMouseStaysInScreenPixels) {
+  // 1000x700 holds the screen once: it sits in the middle with black bars.
+  Shell("xdotool windowsize --sync " + window_ + " 1000 700");
+  setfillstyle(SolidFill, 15);
+  bar(0, 0, 639, 479);
+  for (int i = 0; i < 10; i++) KeyWaiting();
+  std::string shot = "/tmp/varnel_window_" + std::to_string(getpid()) + "_resized.png";
+  Shell("import -window " + window_ + " " + shot);
+  EXPECT_EQ(Shell("convert " + shot +
+                  " -format '%[hex:p{179,300}] %[hex:p{180,300}] %[hex:p{819,300}] "
+                  "%[hex:p{820,300}] %[hex:p{500,109}] %[hex:p{500,110}] %[hex:p{500,589}] "
+                  "%[hex:p{500,590}]' info:"),
+            "000000 FFFFFF FFFFFF 000000 000000 FFFFFF FFFFFF 000000");
+  std::remove(shot.c_str());
+  CheckMouseDriver();
+  Shell("xdotool mousemove --window " + window_ + " 280 160");
+  MouseRegs r = MouseUntil([](const MouseRegs& m) { return m.cx == 100 && m.dx == 50; });
+  EXPECT_EQ(r.cx, 100);
+  EXPECT_EQ(r.dx, 50);
+  // In the bars the pointer is confined to the screen's edge.
+  Shell("xdotool mousemove --window " + window_ + " 5 695");
+  r = MouseUntil([](const MouseRegs& m) { return m.cx == 0 && m.dx == 479; });
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 479);
+}
+
 TEST_F(WindowTest, SyntheticKeysGiveTheirCodes) {
   Shell(
       "xdotool key --delay 30 a shift+a q Escape Return Tab shift+Tab BackSpace space F1 Up "
