@@ -1,0 +1,477 @@
+// Editing sessions of the real program in a real window: varnel runs on
+// Freedoom's IWAD with its prompt fed through a pipe, and the editor gets
+// synthetic keys and clicks from xdotool under the virtual X server. The
+// console output, the written files and what later commands see are checked.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/wad_fixture.h"
+
+// Last: its macros (None, Bool, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using fixture::Bytes;
+
+const std::string Prompt = "\n[? for help]> ";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool HaveDisplay() { return getenv("DISPLAY") && *getenv("DISPLAY"); }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Asks a window to close as a window manager's close button does, through
+// the X library that SDL loads (looked up at run time: the tests need no X11
+// link of their own).
+bool SendCloseRequest(unsigned long window) {
+  void* lib = dlopen("libX11.so.6", RTLD_NOW);
+  if (!lib) return false;
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+  auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
+  auto send =
+      reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(lib, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
+  auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+  Display* display = open ? open(nullptr) : nullptr;
+  if (!display) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = atom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(atom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  send(display, window, False, NoEventMask, &e);
+  flush(display);
+  close(display);
+  return true;
+}
+
+// The running program: standard input is a pipe kept open between commands,
+// standard output a pipe read as it comes.
+class Session {
+ public:
+  Session(const fs::path& cwd, const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv;
+      std::string program = VARNEL_BIN;
+      argv.push_back(program.data());
+      for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Session() {
+    if (in_ >= 0) close(in_);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+
+  void Send(const std::string& line) {
+    ASSERT_EQ(write(in_, line.data(), line.size()), ssize_t(line.size()));
+  }
+
+  // The output from where the last call stopped up to and including the
+  // next `marker`, or all that came within `seconds` if it does not appear.
+  std::string ReadUntil(const std::string& marker, int seconds = 30) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    size_t at;
+    while ((at = pending_.find(marker)) == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) break;
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, int(left)) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      pending_.append(buf, size_t(n));
+    }
+    std::string chunk;
+    if (at == std::string::npos) {
+      chunk.swap(pending_);
+    } else {
+      chunk = pending_.substr(0, at + marker.size());
+      pending_.erase(0, at + marker.size());
+    }
+    return chunk;
+  }
+
+  // Sends a command line and returns its output up to the next prompt.
+  std::string Command(const std::string& line) {
+    Send(line + "\n");
+    return ReadUntil(Prompt);
+  }
+
+  // Closes standard input and waits for the program to end; its status.
+  int Finish(int seconds = 30) {
+    close(in_);
+    in_ = -1;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    int ws = 0;
+    while (Clock::now() < end) {
+      if (waitpid(pid_, &ws, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+      }
+      Pause(20);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  bool exited_ = false;
+  std::string pending_;
+};
+
+// The editor's window, found once it is on the screen, with the keyboard
+// focus given to it. Positions are in the 640x480 screen's pixels and turned
+// into window pixels by the window's whole scale factor and letterbox.
+class EditorWindow {
+ public:
+  EditorWindow() {
+    id_ = Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Varnel$' | head -1");
+    if (id_.empty()) return;
+    Shell("xdotool windowfocus --sync " + id_);
+    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + id_);
+    int w = 0, h = 0;
+    for (const char* line = geometry.c_str(); line && *line;) {
+      sscanf(line, "WIDTH=%d", &w);
+      sscanf(line, "HEIGHT=%d", &h);
+      line = strchr(line, '\n');
+      if (line) line++;
+    }
+    scale_ = std::max(1, std::min(w / 640, h / 480));
+    offX_ = (w - 640 * scale_) / 2;
+    offY_ = (h - 480 * scale_) / 2;
+    Pause(300);  // the editor places its pointer before the first input
+  }
+  bool Found() const { return !id_.empty(); }
+
+  void MoveTo(int x, int y) {
+    Shell("xdotool mousemove --window " + id_ + " " +
+          std::to_string(offX_ + x * scale_ + scale_ / 2) + " " +
+          std::to_string(offY_ + y * scale_ + scale_ / 2));
+    Pause(100);
+  }
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    Shell("xdotool click 1");
+    Pause(150);
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    MoveTo(x0, y0);
+    Shell("xdotool mousedown 1");
+    Pause(150);
+    for (int i = 1; i <= 4; i++) MoveTo(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    Shell("xdotool mouseup 1");
+    Pause(150);
+  }
+  void Key(const std::string& keys) {
+    Shell("xdotool key --delay 60 " + keys);
+    Pause(150);
+  }
+  bool Close() const { return SendCloseRequest(std::stoul(id_)); }
+
+  // Whether the window is still open, that is, the editor still runs.
+  bool Open() const { return !Shell("xdotool search --onlyvisible --name '^Varnel$'").empty(); }
+
+ private:
+  std::string id_;
+  int scale_ = 1, offX_ = 0, offY_ = 0;
+};
+
+// E1M1 of the source as the tests expect it after saving: the eleven
+// entries from the marker on.
+std::vector<fixture::ReadEntry> SourceLevel(const fixture::ReadWad& wad, const std::string& name) {
+  for (size_t n = 0; n + 11 <= wad.entries.size(); n++)
+    if (wad.entries[n].name == name)
+      return {wad.entries.begin() + long(n), wad.entries.begin() + long(n) + 11};
+  return {};
+}
+
+// The middle of a level's bounds: the map point under the editor's pointer
+// when it starts. The bounds always take in the map point (0, 0).
+void LevelMiddle(const fixture::ReadEntry& vertexes, int& x, int& y) {
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (size_t at = 0; at + 4 <= vertexes.data.size(); at += 4) {
+    const int vx = fixture::Get16(vertexes.data, at), vy = fixture::Get16(vertexes.data, at + 2);
+    minX = std::min(minX, vx);
+    maxX = std::max(maxX, vx);
+    minY = std::min(minY, vy);
+    maxY = std::max(maxY, vy);
+  }
+  x = (minX + maxX) / 2;
+  y = (minY + maxY) / 2;
+}
+
+class EditSessionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    if (!fs::exists(FREEDOOM_WAD)) GTEST_SKIP() << "no Freedoom IWAD";
+    if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool";
+    dir_ = fixture::TempDir("edit_session");
+    source_ = fixture::ReadWadFile(FREEDOOM_WAD);
+    level_ = SourceLevel(source_, "E1M1");
+    ASSERT_EQ(level_.size(), 11u);
+    LevelMiddle(level_[4], midX_, midY_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // The start of a session: banner, main WAD, first prompt.
+  void Start(Session& s) {
+    ASSERT_TRUE(s.Started());
+    const std::string head = s.ReadUntil(Prompt);
+    ASSERT_NE(head.find(std::string("Loading main WAD file: ") + FREEDOOM_WAD + "...\n" + Prompt),
+              std::string::npos)
+        << head;
+  }
+
+  static std::string EditOutput(const std::string& patch) {
+    return "\nReading data for level E1M1.\nSaving data to \"" + patch +
+           "\"...\nLoading patch WAD file: " + patch + "...\n" + Prompt;
+  }
+
+  fs::path dir_;
+  fixture::ReadWad source_;
+  std::vector<fixture::ReadEntry> level_;
+  int midX_ = 0, midY_ = 0;
+};
+
+TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+
+  // First run: a click over empty space in the middle of the map inserts
+  // the default thing there; Q saves.
+  s.Send("edit 1 1 new.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    w.Key("q");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), EditOutput("new.wad"));
+
+  const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "new.wad");
+  EXPECT_EQ(saved.type, "PWAD");
+  ASSERT_EQ(saved.entries.size(), 11u);
+  for (size_t n = 0; n < 11; n++) {
+    EXPECT_EQ(saved.entries[n].name, level_[n].name);
+    if (n == 1) {
+      Bytes expected = level_[1].data;
+      Bytes extra = fixture::Things({{midX_, midY_, 270, 3004, 7}});
+      expected.insert(expected.end(), extra.begin(), extra.end());
+      EXPECT_EQ(saved.entries[1].data, expected) << "the source's things, then the new one";
+    } else {
+      EXPECT_EQ(saved.entries[n].data, level_[n].data) << level_[n].name;
+    }
+  }
+
+  // File names left-aligned in 20 columns; a longer one is printed whole.
+  EXPECT_EQ(s.Command("wads"), "\n" + std::string(FREEDOOM_WAD) + "  IWAD  (Main wad file)\n" +
+                                   "new.wad" + std::string(13, ' ') +
+                                   "  PWAD  (Patch wad file for game 1 level 1)\n" + Prompt);
+
+  // Second run of E1M1: it starts from the saved data, so the thing just
+  // inserted is under the pointer and the left button drags it 40 pixels
+  // (400 map units) to the right. Had the run started from the source, the
+  // press would have inserted a new thing instead, left in the middle.
+  s.Send("edit 1 1 second.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Drag(319, 239, 359, 239);
+    w.Key("q");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), EditOutput("second.wad"));
+  const fixture::ReadWad second = fixture::ReadWadFile(dir_ / "second.wad");
+  ASSERT_EQ(second.entries.size(), 11u);
+  Bytes expected = level_[1].data;
+  Bytes moved = fixture::Things({{midX_ + 400, midY_, 270, 3004, 7}});
+  expected.insert(expected.end(), moved.begin(), moved.end());
+  EXPECT_EQ(second.entries[1].data, expected);
+  for (size_t n = 2; n < 11; n++) EXPECT_EQ(second.entries[n].data, level_[n].data);
+
+  // BUILD: a main WAD whose E1M1 is the second run's and everything else the
+  // source's.
+  s.Send("build built.wad\n");
+  const std::string build = s.ReadUntil(Prompt, 120);
+  EXPECT_EQ(build.rfind("\nBuilding a new Main Wad file \"built.wad\" (size approx 10000K)\n", 0),
+            0u)
+      << build;
+  const fixture::ReadWad built = fixture::ReadWadFile(dir_ / "built.wad");
+  EXPECT_EQ(built.type, "IWAD");
+  ASSERT_EQ(built.entries.size(), source_.entries.size());
+  bool inLevel = false;
+  size_t levelAt = 0;
+  for (size_t n = 0; n < built.entries.size(); n++) {
+    EXPECT_EQ(built.entries[n].name, source_.entries[n].name);
+    if (built.entries[n].name == "E1M1") {
+      inLevel = true;
+      levelAt = n;
+    }
+    if (inLevel && n - levelAt < 11)
+      EXPECT_EQ(built.entries[n].data, second.entries[n - levelAt].data) << n;
+    else
+      EXPECT_EQ(built.entries[n].data, source_.entries[n].data) << n;
+  }
+
+  s.Send("quit\n");
+  EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
+TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 gone.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    w.Key("Escape");
+    Pause(300);
+    EXPECT_TRUE(w.Open()) << "Esc after a change asks before leaving";
+    w.Key("y");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
+  EXPECT_FALSE(fs::exists(dir_ / "gone.wad"));
+  EXPECT_EQ(s.Command("wads"),
+            "\n" + std::string(FREEDOOM_WAD) + "  IWAD  (Main wad file)\n" + Prompt);
+  s.Send("quit\n");
+  s.ReadUntil("Goodbye...\n");
+  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0)
+      << "no temporary file is left behind";
+}
+
+TEST_F(EditSessionTest, DeclinedEscGoesBackToTheEditor) {
+  // Esc after a change, answered with n: the editor goes on, and Q then
+  // saves the change.
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 kept.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    w.Key("Escape");
+    w.Key("n");
+    Pause(300);
+    EXPECT_TRUE(w.Open()) << "n goes back to the editor";
+    w.Key("q");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), EditOutput("kept.wad"));
+  EXPECT_EQ(fixture::ReadWadFile(dir_ / "kept.wad").entries.at(1).data.size(),
+            level_[1].data.size() + 10);
+  s.Send("quit\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
+TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 same.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Key("Tab Tab minus plus space Right q");
+  }
+  EXPECT_EQ(
+      s.ReadUntil(Prompt),
+      "\nReading data for level E1M1.\nNo changes made, file \"same.wad\" not saved.\n" + Prompt);
+  EXPECT_FALSE(fs::exists(dir_ / "same.wad"));
+  s.Send("quit\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
+  // Without a change the editor ends at once; after one, closing asks
+  // first, and y abandons the edit.
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 closed.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Close());
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
+
+  s.Send("edit 1 1 closed.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    ASSERT_TRUE(w.Close());
+    Pause(300);
+    EXPECT_TRUE(w.Open()) << "closing after a change asks first";
+    w.Key("y");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
+  EXPECT_FALSE(fs::exists(dir_ / "closed.wad"));
+  s.Send("quit\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
+}  // namespace
