@@ -455,6 +455,11 @@ inline std::string PromptScript(const uint8_t* data, size_t size) {
   return s;
 }
 
+// Other names of the main WAD in the work folder: a symbolic link and a hard
+// link. Output to either must be refused as output to the open file.
+inline constexpr const char* PromptSymlinkName = "LINK.WAD";
+inline constexpr const char* PromptHardLinkName = "HARD.WAD";
+
 inline void PreparePromptDir(const fs::path& dir) {
   fs::path work = PromptWorkDir(dir);
   fs::create_directories(work);
@@ -462,7 +467,12 @@ inline void PreparePromptDir(const fs::path& dir) {
   for (auto& e : fs::directory_iterator(work, ec))
     if (e.path().filename() != PromptWadName) fs::remove_all(e.path(), ec);
   static const Bytes wad = PromptMainWad();
-  if (ReadBytesFrom(work / PromptWadName) != wad) WriteBytesTo(work / PromptWadName, wad);
+  if (ReadBytesFrom(work / PromptWadName) != wad) {
+    fs::remove(work / PromptWadName, ec);
+    WriteBytesTo(work / PromptWadName, wad);
+  }
+  fs::create_symlink(PromptWadName, work / PromptSymlinkName, ec);
+  fs::create_hard_link(work / PromptWadName, work / PromptHardLinkName, ec);
 }
 
 inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
@@ -508,8 +518,14 @@ inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
 
 inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::path& dir) {
   static const Bytes wad = PromptMainWad();
-  if (ReadBytesFrom(PromptWorkDir(dir) / PromptWadName) != wad)
-    Finding("the open main WAD file was overwritten");
+  fs::path work = PromptWorkDir(dir);
+  if (ReadBytesFrom(work / PromptWadName) != wad) Finding("the open main WAD file was overwritten");
+  std::error_code ec;
+  if (!fs::is_symlink(work / PromptSymlinkName, ec) ||
+      fs::read_symlink(work / PromptSymlinkName, ec) != PromptWadName)
+    Finding("a symbolic link to the open main WAD file was overwritten");
+  if (!fs::equivalent(work / PromptWadName, work / PromptHardLinkName, ec))
+    Finding("a hard link to the open main WAD file was overwritten");
   std::string script = PromptScript(data, size);
   std::string upper = script;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -518,9 +534,11 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
 
   // Every file the commands wrote is whole: a WAD file that reads back, or
   // a listing from its banner to its closing line.
-  std::error_code ec;
   for (auto& e : fs::directory_iterator(PromptWorkDir(dir), ec)) {
-    if (e.path().filename() == PromptWadName || !e.is_regular_file()) continue;
+    std::string n = e.path().filename().string();
+    if (n == PromptWadName || n == PromptSymlinkName || n == PromptHardLinkName ||
+        !e.is_regular_file())
+      continue;
     Bytes b = ReadBytesFrom(e.path());
     std::string text(b.begin(), b.end());
     if (text.rfind("IWAD", 0) == 0 || text.rfind("PWAD", 0) == 0) {

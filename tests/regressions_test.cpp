@@ -250,6 +250,12 @@ std::vector<Hostile> HostileFiles() {
        readError},
       {"MarkerAtTheEnd", Harness::Levels, RawWad("IWAD", 1, 12, DirEntry(0, 0, "E1M1")), 5,
        "Program Error"},
+      // The prompt: other names of the open main WAD (a symbolic and a hard
+      // link) are refused as output files, for every command that writes.
+      {"LinkedNamesOfTheOpenWad", Harness::Prompt,
+       Text("#save\nM LINK.WAD\nL MAIN.WAD HARD.WAD\nB LINK.WAD\nE 1 1 HARD.WAD\n"
+            "D E1M1 HARD.WAD\nE 1 2 LINK.WAD\nB HARD.WAD\nL LINK.WAD OUT.TXT\nQ\n"),
+       0, "(\\[File \"(LINK|HARD).WAD\" is opened and cannot be overwritten.\\]\n.*){7}"},
       // The prompt: lines far longer than the buffer, a NUL byte, no end.
       {"LongLines", Harness::Prompt,
        Text("M " + std::string(5000, 'X') + "\nD " + std::string(300, 'T') + "\n" +
