@@ -2,8 +2,8 @@
 //
 // 1. Idle: the editor on E1M1 with nothing happening for five seconds; the
 //    CPU time it takes over the wall time, as a share of one core.
-// 2. Dragging a thing on E1M5, the button held for three seconds, once with
-//    the mouse still and once with it moving all the time: passes of the
+// 2. Dragging a thing on E1M5, the button held for 1 and for 4 seconds, with
+//    the mouse still and with it moving all the time: passes of the
 //    loop per second, each with a full repaint, against the display's 60
 //    frames per second.
 // 3. The cost of one full repaint of E1M5 against the 16.7 ms of a frame.
