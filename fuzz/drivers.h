@@ -421,6 +421,87 @@ inline void CheckLevelsAftermath(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
+// The map editor over a fuzzed level: the input is a main WAD (and patches),
+// then "\n#KEYS#\n" and the keys and mouse moves of the session.
+// ---------------------------------------------------------------------------
+
+inline constexpr std::string_view KeysSeparator = "\n#KEYS#\n";
+
+// The keys a session is made of, one per input byte below 0xC0. K (the
+// keyboard pointer) is not among them: without the mouse nothing would read
+// the mouse states still queued.
+inline constexpr uint16_t EditorKeys[] = {
+    KeyEsc,         KeyEnter,       KeyTab,         KeyShiftTab,    KeyF1,          KeyUp,
+    KeyDown,        KeyLeft,        KeyRight,       KeyIns,         KeyDel,         KeySpace,
+    0x0D2B /* + */, 0x0C2D /* - */, 0x2E63 /* c */, 0x0B30 /* 0 */, 0x0231 /* 1 */, 0x0332 /* 2 */,
+    0x0433 /* 3 */, 0x0534 /* 4 */, 0x0635 /* 5 */, 0x0736 /* 6 */, 0x0837 /* 7 */, 0x0938 /* 8 */,
+    0x0A39 /* 9 */, KeyBackspace,   0x1579 /* y */, 0x316E /* n */, 0x1E61 /* a */, 0x3062 /* b */,
+    0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */};
+
+inline constexpr size_t MaxEditorEvents = 48;
+
+// Queues the session: input bytes of 0xC0 and above are a mouse state
+// (buttons in the low bits; the next two bytes give x and y), the others a
+// key. Then every button is released, and Esc and Y follow until the editor
+// has surely left: Esc closes any menu or number entry, and at the editor's
+// level leaves it, with Y to confirm after a change.
+inline void QueueEditorSession(const Bytes& script) {
+  headless::Reset();
+  size_t events = 0;
+  for (size_t i = 0; i < script.size() && events < MaxEditorEvents; i++, events++) {
+    uint8_t b = script[i];
+    if (b >= 0xC0) {
+      int x = i + 1 < script.size() ? script[i + 1] * 640 / 256 : 319;
+      int y = i + 2 < script.size() ? script[i + 2] * 480 / 256 : 239;
+      headless::PushMouse(x, y, b & 7);
+      i += 2;
+    } else {
+      headless::PushKey(EditorKeys[b % (sizeof EditorKeys / sizeof EditorKeys[0])]);
+    }
+  }
+  headless::PushMouse(319, 239, 0);
+  for (int i = 0; i < 16; i++) headless::PushKey(KeyEsc);
+  for (int i = 0; i < 16; i++) {
+    headless::PushKey(KeyEsc);
+    headless::PushKey(0x1579);  // y
+  }
+}
+
+inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  size_t cut = all.rfind(KeysSeparator);
+  size_t wadSize = cut == std::string_view::npos ? size : cut;
+  Bytes script;
+  if (cut != std::string_view::npos) script.assign(data + cut + KeysSeparator.size(), data + size);
+  OpenInputFiles(SplitFiles(data, wadSize), dir);
+
+  // The first level of the master directory, as EDIT would name it.
+  MDirPtr marker = nullptr;
+  for (MDirPtr n = MasterDir; n && !marker; n = n->next) {
+    const char* m = n->dir.name;
+    if (m[0] == 'E' && m[1] >= '1' && m[1] <= '9' && m[2] == 'M' && m[3] >= '1' && m[3] <= '9' &&
+        m[4] == '\0' && FindMasterDir(MasterDir, Name8(m).c_str()) == n)
+      marker = n;
+  }
+  if (!marker) {
+    CloseWadFiles();
+    return;
+  }
+  ReadLevelData(int16_t(marker->dir.name[1] - '0'), int16_t(marker->dir.name[3] - '0'));
+  QueueEditorSession(script);
+  InitGfx();
+  CheckMouseDriver();
+  EditorLoop();
+  TermGfx();
+  if (std::getenv("VARNEL_FUZZ_VERBOSE"))
+    std::fprintf(stderr, "editor: %d things, changes %d, %d events left, %d beeps\n", NumThings,
+                 MadeChanges, int(!headless::QueueEmpty()), headless::BeepCount());
+  if (NumThings < 0 || (NumThings > 0 && !Things)) Finding("the thing array lost its count");
+  ForgetLevelData();
+  CloseWadFiles();
+}
+
+// ---------------------------------------------------------------------------
 // The command prompt: the input is standard input, over a small main WAD.
 // ---------------------------------------------------------------------------
 

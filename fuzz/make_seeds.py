@@ -114,6 +114,26 @@ PROMPT_SCRIPTS = {
 }
 
 
+KEYS_SEPARATOR = b"\n#KEYS#\n"  # between the WAD files and the editor session
+
+# Editor sessions: one byte per key, by its place in the harness's key table
+# (0 Esc, 1 Enter, 2 Tab, 3 Shift-Tab, 4 F1, 5-8 arrows, 9 Ins, 10 Del,
+# 11 Space, 12 +, 13 -, 14 c, 15-24 digits, 25 Backspace, 26 y, 27 n, ...);
+# a byte of 0xC0 and above is a mouse state, buttons in its low bits, with
+# two bytes of position after it.
+EDITOR_SESSIONS = {
+    # Every mode in turn, the property editor of each, back out.
+    "modes": bytes([1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0]),
+    # Insert, pick, drag and delete things; zoom out and in.
+    "things": bytes([9, 8, 8, 9, 10, 13, 13, 12, 5, 5, 9, 11, 7, 9, 10, 0, 26]),
+    # A mouse drag of a vertex, then a thing's type entered by number.
+    "mouse": bytes([2, 2, 2, 0xC1, 128, 120, 0xC1, 140, 130, 0xC0, 140, 130, 3, 3, 3,
+                    1, 1, 16, 17, 1, 0, 0]),
+    # The help screen, the pointer moved by the keys.
+    "help": bytes([4, 0, 14, 5, 5, 7, 7, 6, 8]),
+}
+
+
 def cut_levels(path):
     """Each level of a main WAD as its own small main WAD."""
     with open(path, "rb") as f:
@@ -154,6 +174,9 @@ def main():
         put("levels", name, inputs[name])
     for name, data in PROMPT_SCRIPTS.items():
         put("prompt", name, data)
+    for name, data in seeds.items():
+        for kname, keys in EDITOR_SESSIONS.items():
+            put("editor", name + "_" + kname, data + KEYS_SEPARATOR + keys)
 
     if fixtures_only or not os.path.exists(wadpath):
         return
@@ -163,8 +186,12 @@ def main():
         # every level also cut to its first records, which keeps real data.
         if len(main_wad) < 150000:
             put("levels", "freedoom_" + name, main_wad)
-        put("levels", "freedoom_small_" + name,
-            wad("IWAD", [(n, body[:1560]) for n, body in entries]))
+        small = wad("IWAD", [(n, body[:1560]) for n, body in entries])
+        put("levels", "freedoom_small_" + name, small)
+        # The editor gets the small cuts: their records point past the ends
+        # of the cut arrays, as damaged levels do.
+        put("editor", "freedoom_small_" + name, small + KEYS_SEPARATOR +
+            EDITOR_SESSIONS["modes" if name[3] in "1357" else "things"])
         # The open harness gets the level as a main WAD and as a patch over it;
         # the entry data matters little there, so only the smaller levels.
         if len(main_wad) < 120000:

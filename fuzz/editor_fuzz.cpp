@@ -1,0 +1,19 @@
+// Fuzzes the map editor over a fuzzed level: drawing, picking, inserting,
+// deleting and dragging, and the property editors, whatever the indices in
+// the level's records say. The input is a main WAD (optionally with patch
+// WADs, separated by "\n#PATCH#\n"), then "\n#KEYS#\n" and the session's
+// keys and mouse moves.
+#include "harness.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  harness::QuietStdout();
+  harness::CheckLeaksBeforeStaticsGo();
+  harness::Dir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto& dir = harness::Dir();
+  harness::RunOne([&] { fuzzdrv::RunEditor(data, size, dir); });
+  return 0;
+}
