@@ -4,7 +4,6 @@
 // the master directory, so that every later command sees the edited level.
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "varnel.h"
 
@@ -13,8 +12,12 @@ namespace {
 // The names of the patch files this program saved. The record of an opened
 // WAD file borrows its name for as long as the program runs, and the command
 // line that held the typed name is overwritten by the next command, so each
-// saved run keeps its own copy here.
-std::vector<char*> SavedPatchNames;
+// saved run keeps its own copy here, reachable until the program ends.
+struct SavedName {
+  SavedName* next;
+  char* name;
+};
+SavedName* SavedNames = nullptr;
 
 }  // namespace
 
@@ -42,7 +45,10 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
   ForgetLevelData();
 
   if (save) {
-    SavedPatchNames.push_back(outfile);
+    auto* saved = static_cast<SavedName*>(GetMemory(sizeof(SavedName)));
+    saved->next = SavedNames;
+    saved->name = outfile;
+    SavedNames = saved;
     OpenPatchWad(outfile);
   } else {
     FreeMemory(outfile);
