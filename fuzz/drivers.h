@@ -438,7 +438,7 @@ inline constexpr uint16_t EditorKeys[] = {
     0x0A39 /* 9 */, KeyBackspace,   0x1579 /* y */, 0x316E /* n */, 0x1E61 /* a */, 0x3062 /* b */,
     0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */};
 
-inline constexpr size_t MaxEditorEvents = 48;
+inline constexpr size_t MaxEditorEvents = 64;
 
 // Queues the session: input bytes of 0xC0 and above are a mouse state
 // (buttons in the low bits; the next two bytes give x and y), the others a

@@ -29,7 +29,7 @@ using fixture::Put32;
 
 namespace {
 
-enum class Harness { OpenWads, Levels, Prompt };
+enum class Harness { OpenWads, Levels, Prompt, Editor };
 
 const char* HarnessName(Harness h) {
   switch (h) {
@@ -39,6 +39,8 @@ const char* HarnessName(Harness h) {
       return "levels";
     case Harness::Prompt:
       return "prompt";
+    case Harness::Editor:
+      return "editor";
   }
   return "?";
 }
@@ -76,6 +78,9 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
           case Harness::Prompt:
             fuzzdrv::RunPrompt(input.data(), input.size(), dir);
             break;
+          case Harness::Editor:
+            fuzzdrv::RunEditor(input.data(), input.size(), dir);
+            break;
         }
         std::fflush(stdout);
         CheckLeaksNow();
@@ -93,6 +98,8 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
     case Harness::Prompt:
       fuzzdrv::CheckPromptAftermath(input.data(), input.size(), dir);
       break;
+    case Harness::Editor:
+      break;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -109,7 +116,7 @@ struct Kept {
 
 std::vector<Kept> KeptInputs() {
   std::vector<Kept> kept;
-  for (Harness h : {Harness::OpenWads, Harness::Levels, Harness::Prompt}) {
+  for (Harness h : {Harness::OpenWads, Harness::Levels, Harness::Prompt, Harness::Editor}) {
     fs::path dir = fs::path(SOURCE_DIR) / "tests" / "regressions" / HarnessName(h);
     if (!fs::is_directory(dir)) continue;
     std::vector<fs::path> files;
@@ -198,6 +205,29 @@ Bytes Cat(Bytes a, const Bytes& b) {
 }
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A level whose every index points outside its array: line definitions to
+// vertexes and side definitions that do not exist, sides to a sector beyond
+// the last, segments to missing vertexes and lines; then an editor session
+// that shows every mode, opens every property editor, drags and deletes.
+Bytes LevelWithBadIndices() {
+  fixture::Wad w;
+  w.AddLevel("E1M1", fixture::Things({{0, 0, 90, 1, 7}}),
+             fixture::LineDefs({{0, 7, 1, 0, 0, 5, 32767}, {-1, -32768, 0, 0, 0, -2, 1}}),
+             fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 9}, {0, 0, "ABCDEFGH", "", "", -3}}),
+             fixture::Vertexes({{0, 0}, {100, 100}}),
+             fixture::Segs({{0, 30000, 0, 12, 1, 0}, {-7, 1, 0, -1, 0, 0}}), Bytes{1, 0, 9, 9},
+             Bytes(28, 0), fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}));
+  Bytes session;
+  for (int mode = 0; mode < 6; mode++) {
+    // Pointer over the first objects: Enter, back out, next mode.
+    for (uint8_t b : {uint8_t(0xC0), uint8_t(128), uint8_t(128), uint8_t(1), uint8_t(0), uint8_t(0),
+                      uint8_t(0xC1), uint8_t(130), uint8_t(130), uint8_t(0xC0), uint8_t(140),
+                      uint8_t(140), uint8_t(10), uint8_t(2)})
+      session.push_back(b);
+  }
+  return Cat(Cat(w.Build(), Text(std::string(fuzzdrv::KeysSeparator))), session);
+}
+
 struct Hostile {
   const char* name;
   Harness harness;
@@ -256,6 +286,8 @@ std::vector<Hostile> HostileFiles() {
        Text("#save\nM LINK.WAD\nL MAIN.WAD HARD.WAD\nB LINK.WAD\nE 1 1 HARD.WAD\n"
             "D E1M1 HARD.WAD\nE 1 2 LINK.WAD\nB HARD.WAD\nL LINK.WAD OUT.TXT\nQ\n"),
        0, "(\\[File \"(LINK|HARD).WAD\" is opened and cannot be overwritten.\\]\n.*){7}"},
+      // The editor on a level whose indices all point nowhere.
+      {"EditorOverBadIndices", Harness::Editor, LevelWithBadIndices(), 0, ""},
       // The prompt: lines far longer than the buffer, a NUL byte, no end.
       {"LongLines", Harness::Prompt,
        Text("M " + std::string(5000, 'X') + "\nD " + std::string(300, 'T') + "\n" +
