@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "backend.h"
@@ -16,7 +18,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto FrameTime = std::chrono::microseconds(16667);
+// One display frame: the display's own refresh period once the window is
+// open, 60 Hz where the display does not tell.
+std::chrono::microseconds FrameTime(16667);
 constexpr size_t KeyBufferSize = 64;  // keys typed ahead beyond this are dropped
 
 SDL_Window* Window = nullptr;
@@ -135,6 +139,38 @@ int ScaleFactor() {
   return std::max(1, std::min(r.w / ScreenWidth, r.h / ScreenHeight));
 }
 
+// Starts SDL's video on a real display. Unless the user names a driver
+// (SDL_VIDEODRIVER), the drivers that show nothing (offscreen, dummy) are
+// passed over: without a display the editor must fail to open, not run in a
+// window nobody can see.
+bool StartVideo(std::string& error) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = SDL_GetError();
+    return false;
+  }
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    // A Wayland display is found through one of these; without both there is
+    // none, and asking would only print the library's complaint.
+    if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+      continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started && error.empty()) error = SDL_GetError();
+    if (started) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+      error.clear();
+      return true;
+    }
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  if (error.empty()) error = "no display available";
+  return false;
+}
+
 void Destroy() {
   if (Texture) SDL_DestroyTexture(Texture);
   if (Renderer) SDL_DestroyRenderer(Renderer);
@@ -154,10 +190,7 @@ bool OpenDisplay(std::string& error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (!StartVideo(error)) return false;
   int f = ScaleFactor();
   Window = SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             ScreenWidth * f, ScreenHeight * f, SDL_WINDOW_RESIZABLE);
@@ -179,6 +212,13 @@ bool OpenDisplay(std::string& error) {
   HeldButtons = PressedButtons = 0;
   Focused = LostFocus = false;
   NeedPresent = true;
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(Window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30 &&
+      mode.refresh_rate <= 240)
+    FrameTime = std::chrono::microseconds(1000000 / mode.refresh_rate);
+  else
+    FrameTime = std::chrono::microseconds(16667);
   NextFrame = Clock::now();
   SDL_RaiseWindow(Window);
   // Where the pointer already is: the polled state is in window pixels.

@@ -322,7 +322,7 @@ TEST(NoDisplayDeathTest, OpeningIsAGraphicsError) {
         dup2(2, 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("SDL_VIDEODRIVER");
         InitGfx();
       },
       testing::ExitedWithCode(5),
