@@ -2,7 +2,7 @@
 //
 // 1. Idle: the editor on E1M1 with nothing happening for five seconds; the
 //    CPU time it takes over the wall time, as a share of one core.
-// 2. Dragging a thing on E1M5, the button held for 1 and for 4 seconds, with
+// 2. Dragging a thing on E1M5, the button held for 1 and for 7 seconds, with
 //    the mouse still and with it moving all the time: passes of the
 //    loop per second, each with a full repaint, against the display's 60
 //    frames per second.
@@ -176,7 +176,7 @@ int main() {
     return 1;
   }
   const int things = NumThings;
-  // Each kind of drag runs twice, held for 1 and for 4 seconds: the repaints
+  // Each kind of drag runs twice, held for 1 and for 7 seconds: the repaints
   // outside the drag (the first picture, the pointer coming over the thing)
   // are the same in both and drop out of the difference.
   auto drag = [&](bool moving, double seconds) {
@@ -184,8 +184,8 @@ int main() {
     TermGfx();
     return r;
   };
-  const Run stillShort = drag(false, 1.0), stillLong = drag(false, 4.0);
-  const Run movingShort = drag(true, 1.0), movingLong = drag(true, 4.0);
+  const Run stillShort = drag(false, 1.0), stillLong = drag(false, 7.0);
+  const Run movingShort = drag(true, 1.0), movingLong = drag(true, 7.0);
   InitGfx();
   const uint32_t perRepaint = OpsPerRepaint();
   TermGfx();
