@@ -86,6 +86,9 @@ void HandleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
+      // A held key repeats, but its repeats do not pile up behind keys not
+      // yet read, so the editor stops when the key is let go.
+      if (e.key.repeat && !Keys.empty()) break;
       PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod));
       break;
     case SDL_MOUSEMOTION:
@@ -220,6 +223,7 @@ bool OpenDisplay(std::string& error) {
   else
     FrameTime = std::chrono::microseconds(16667);
   NextFrame = Clock::now();
+  SDL_StopTextInput();  // keys are read as key presses; no input method in between
   SDL_RaiseWindow(Window);
   // Where the pointer already is: the polled state is in window pixels.
   int wx = 0, wy = 0;
