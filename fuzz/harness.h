@@ -32,9 +32,11 @@ extern "C" void __wrap_SpeakerTone(unsigned, unsigned) {}
 // The program's heap blocks, followed through its own wrappers (the build
 // links with --wrap for GetMemory, ResizeMemory and FreeMemory). A fatal
 // error in the program ends the process, so a block held in a local variable
-// at that moment is no leak there; here the exception unwinds past it, and
-// the harness releases such blocks itself after a fatal run. Blocks still
-// held after a run that ended normally are left for the leak checker.
+// at that moment is no leak there; here the exception unwinds past it. The
+// blocks a fatal run made and did not release are therefore not reported as
+// leaks (they are not freed either: some are still held by the program's
+// globals, such as the names of saved patch files). Blocks still held after
+// a run that ended normally are left for the leak checker.
 namespace harness {
 inline std::unordered_set<void*>& Blocks() {
   static auto* blocks = new std::unordered_set<void*>;
@@ -106,7 +108,7 @@ bool RunOne(F&& run) {
   }
   fuzzdrv::ResetProgramState();
   if (fatal) {
-    for (void* block : Blocks()) std::free(block);
+    for (void* block : Blocks()) __lsan_ignore_object(block);
     Blocks().clear();
   }
   return fatal;
