@@ -382,6 +382,50 @@ TEST_F(GfxTest, FarLinesThroughTheScreenStillCrossIt) {
   EXPECT_EQ(Lit().size(), size_t{ScreenHeight});
 }
 
+// Freedoom's levels drawn through the transform, for views near and far: the
+// frame holds exactly the pixels of each line between the transformed ends,
+// as the reference computes them.
+TEST_F(GfxTest, FreedoomLevelLinesMatchTheReferenceInEveryView) {
+  if (access(FREEDOOM_WAD, R_OK) != 0) GTEST_SKIP() << "no Freedoom IWAD";
+  ForgetLevelData();
+  CloseWadFiles();
+  OpenMainWad(FREEDOOM_WAD);
+  for (int level : {1, 8}) {
+    ReadLevelData(1, static_cast<int16_t>(level));
+    ASSERT_GT(NumLineDefs, 0);
+    const int midX = (MinX + MaxX) / 2, midY = (MinY + MaxY) / 2;
+    struct View {
+      int origX, origY, scale;
+    };
+    const std::vector<View> views = {{midX, midY, 10},   {midX, midY, 1},
+                                     {MinX, MaxY, 1},    {midX + 300, midY - 200, 3},
+                                     {32767, -32768, 1}, {-32768, 32767, 20}};
+    for (const View& v : views) {
+      OrigX = v.origX;
+      OrigY = v.origY;
+      Scale = v.scale;
+      ClearScreen();
+      PixelSet expected;
+      for (int i = 0; i < NumLineDefs; i++) {
+        const LineDef& ld = LineDefs[i];
+        if (ld.start < 0 || ld.start >= NumVertexes || ld.end < 0 || ld.end >= NumVertexes)
+          continue;
+        const Vertex &a = Vertexes[ld.start], &b = Vertexes[ld.end];
+        DrawMapLine(a.x, a.y, b.x, b.y);
+        // The transform, written out: truncating division toward zero.
+        auto sx = [&](int x) { return (x - v.origX) / v.scale + 319; };
+        auto sy = [&](int y) { return (v.origY - y) / v.scale + 239; };
+        PixelSet one = ReferenceLine(sx(a.x), sy(a.y), sx(b.x), sy(b.y));
+        expected.insert(one.begin(), one.end());
+      }
+      EXPECT_EQ(Lit(), expected) << "E1M" << level << " at " << v.origX << "," << v.origY
+                                 << " scale " << v.scale;
+    }
+    ForgetLevelData();
+  }
+  CloseWadFiles();
+}
+
 // ---------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------
