@@ -554,6 +554,10 @@ inline void PreparePromptDir(const fs::path& dir) {
   }
   fs::create_symlink(PromptWadName, work / PromptSymlinkName, ec);
   fs::create_hard_link(work / PromptWadName, work / PromptHardLinkName, ec);
+  // Output targets of other kinds: a link to a file not yet made, and a
+  // link to a device, which is written in place.
+  fs::create_symlink("OUT.TXT", work / "OUT.LNK", ec);
+  fs::create_symlink("/dev/null", work / "NULL.DEV", ec);
 }
 
 inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
@@ -607,6 +611,7 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
     Finding("a symbolic link to the open main WAD file was overwritten");
   if (!fs::equivalent(work / PromptWadName, work / PromptHardLinkName, ec))
     Finding("a hard link to the open main WAD file was overwritten");
+  if (!fs::is_character_file("/dev/null", ec)) Finding("/dev/null was replaced by a file");
   std::string script = PromptScript(data, size);
   std::string upper = script;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));

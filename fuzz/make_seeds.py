@@ -107,6 +107,8 @@ PROMPT_SCRIPTS = {
     "edit_save_twice": b"#save\nE 1 2 A.WAD\nE 1 2 B.WAD\nM OUT.TXT\nL B.WAD X.TXT\nB A.WAD\n",
     "errors": b"\n   \nfoo\nWAD\nBU\nL\nL NOPE.WAD\nD\nQ\n",
     "open_names": b"L MAIN.WAD main.wad\nM ./MAIN.WAD\nD THINGS MAIN.WAD\nQ\n",
+    "other_targets": b"M OUT.LNK\nL MAIN.WAD NULL.DEV\nB NULL.DEV\nD THINGS OUT.LNK\n"
+                     b"#save\nE 1 1 OUT.LNK\nW\n",
     "linked_names": b"#save\nM LINK.WAD\nL MAIN.WAD HARD.WAD\nB LINK.WAD\nE 1 1 HARD.WAD\n"
                     b"D E1M1 link.wad\nE 1 2 LINK.WAD\nB HARD.WAD\n",
     "long_line": b"M " + b"A" * 200 + b"\nQ\n",
