@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 // One display frame: the display's own refresh period once the window is
 // open, 60 Hz where the display does not tell.
 std::chrono::microseconds FrameTime(16667);
+Clock::time_point LastPresent;        // when a frame was last shown
 constexpr size_t KeyBufferSize = 64;  // keys typed ahead beyond this are dropped
 
 SDL_Window* Window = nullptr;
@@ -113,9 +114,15 @@ void Pump() {
   while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
-// Shows the frame if it changed or the window needs repainting.
-void Present() {
+// Shows the frame if it changed or the window needs repainting. A changed
+// frame is shown at most once per display frame unless `now` is set, so that
+// a loop redrawing on every mouse motion (dragging) does not spend its time
+// uploading pictures nobody can see; the last one is shown at the next frame.
+void Present(bool now = false) {
   if (!Renderer || (!NeedPresent && ShownGeneration == platform::FrameGeneration)) return;
+  auto t = Clock::now();
+  if (!now && !NeedPresent && t < LastPresent + FrameTime - std::chrono::milliseconds(1)) return;
+  LastPresent = t;
   const uint8_t* frame = FramePixels();
   for (int i = 0; i < ScreenWidth * ScreenHeight; i++)
     Pixels[i] = 0xFF000000u | platform::Palette[frame[i] & 15];
@@ -295,6 +302,7 @@ bool KeyWaiting() {
   }
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextFrame - now).count();
   WaitEvent(static_cast<int>(wait));
+  Present();  // a frame held back above is due by now
   return !Keys.empty();
 }
 
@@ -307,7 +315,7 @@ uint16_t ReadKey() {
       Keys.pop_front();
       return key;
     }
-    Present();
+    Present(true);
     WaitEvent(250);
   }
 }
