@@ -67,12 +67,19 @@ extern "C" void __wrap__Z10FreeMemoryPv(void* block) {
 namespace harness {
 
 // A scratch folder of this process, on a memory file system when there is
-// one, emptied at the start.
+// one.
 inline const std::filesystem::path& Dir() {
   static std::filesystem::path dir = [] {
     std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string templ = base + "/varnel_fuzz_XXXXXX";
     if (!mkdtemp(templ.data())) fuzzdrv::Finding("cannot make a scratch folder");
+    // Removed when the process ends normally (a finding keeps it to look at).
+    // The name is kept where no static destructor reaches it.
+    static const std::string* made = new std::string(templ);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*made, ec);
+    });
     return std::filesystem::path(templ);
   }();
   return dir;
