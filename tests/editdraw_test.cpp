@@ -12,37 +12,13 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/level_arrays.h"
 #include "varnel.h"
 
 namespace {
 
-// Copies records into a level array allocated as the loader allocates it.
-template <class T>
-void SetArray(T*& array, int16_t& count, const std::vector<T>& records) {
-  array = static_cast<T*>(GetMemory(records.size() * sizeof(T)));
-  if (!records.empty()) memcpy(array, records.data(), records.size() * sizeof(T));
-  count = static_cast<int16_t>(records.size());
-}
-
-template <class T>
-void Release(T*& array, int16_t& count) {
-  FreeMemory(array);
-  array = nullptr;
-  count = 0;
-}
-
-// Empties the level whatever state a previous test left it in.
-void ClearLevel() {
-  ForgetLevelData();
-  Level = nullptr;
-  Release(Things, NumThings);
-  Release(LineDefs, NumLineDefs);
-  Release(SideDefs, NumSideDefs);
-  Release(Vertexes, NumVertexes);
-  Release(Segs, NumSegs);
-  Release(SSectors, NumSSectors);
-  Release(Sectors, NumSectors);
-}
+using fixture::ClearLevel;
+using fixture::SetArray;
 
 // An 8-byte name field, NUL-padded; a name of 8 characters has no terminator.
 void SetName(char (&field)[8], const char* name) {

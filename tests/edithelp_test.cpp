@@ -3,16 +3,19 @@
 // key that closes it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "headless.h"
 #include "platform.h"
+#include "support/level_arrays.h"
 #include "varnel.h"
 
 namespace {
+
+using fixture::ClearLevel;
+using fixture::SetArray;
 
 using Frame = std::vector<uint8_t>;
 
@@ -68,16 +71,10 @@ class HelpTest : public testing::Test {
  protected:
   void SetUp() override {
     headless::Reset();
-    ForgetLevelData();
-    FreeMemory(Things);
-    Things = nullptr;
-    NumThings = 0;
+    ClearLevel();
     InitGfx();
     // xpos, ypos, angle, type, when
-    const Thing things[] = {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}};
-    Things = static_cast<TPtr>(GetMemory(sizeof things));
-    memcpy(Things, things, sizeof things);
-    NumThings = 2;
+    SetArray(Things, NumThings, {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}});
     UseMouse = 0;
     DefType = 3004;
     RedrawMap = 0;
@@ -85,10 +82,7 @@ class HelpTest : public testing::Test {
   }
   void TearDown() override {
     TermGfx();
-    ForgetLevelData();
-    FreeMemory(Things);
-    Things = nullptr;
-    NumThings = 0;
+    ClearLevel();
   }
 };
 

@@ -2,22 +2,17 @@
 // headless backend.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "headless.h"
 #include "platform.h"
+#include "support/level_arrays.h"
 #include "varnel.h"
 
 namespace {
 
-template <class T>
-void SetArray(T*& array, int16_t& count, const std::vector<T>& records) {
-  array = static_cast<T*>(GetMemory(records.size() * sizeof(T)));
-  if (!records.empty()) memcpy(array, records.data(), records.size() * sizeof(T));
-  count = static_cast<int16_t>(records.size());
-}
+using fixture::SetArray;
 
 // The level's bounds are -1000 to 1000 on both axes, so the editor starts with
 // the view at the origin and scale 10: the pixel (319 + x / 10, 239 - y / 10)
