@@ -1,7 +1,8 @@
 // The small interface between the platform layer's shared code (frame,
-// drawing, mouse driver logic, key codes) and the display backend that is
-// linked in: the SDL2 window in the program, the scripted headless one in the
-// tests. Nothing outside src/platform/ includes this header.
+// drawing, mouse driver logic, key codes) and the display backend: the SDL2
+// window in the program (loaded from the module varnel-sdl.so on first use by
+// loader/display_loader.cpp), the scripted headless one in the tests. Nothing
+// outside src/platform/ includes this header.
 #pragma once
 
 #include <cstdint>
