@@ -104,12 +104,15 @@ class TinyFs {
 class Session {
  public:
   Session(const std::vector<std::string>& args, const fs::path& cwd, int stdoutPipeSize = 0) {
+    // A program that ended early makes a typed line fail, not the test.
+    signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
     if (stdoutPipeSize > 0) fcntl(out[0], F_SETPIPE_SZ, stdoutPipeSize);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+      signal(SIGPIPE, SIG_DFL);
       dup2(in[0], 0);
       dup2(out[1], 1);
       int null = open("/dev/null", O_WRONLY);
@@ -164,7 +167,8 @@ class Session {
 
   void Type(const std::string& line) {
     std::string l = line + "\n";
-    if (write(in_, l.data(), l.size()) != ssize_t(l.size())) throw std::runtime_error("write");
+    if (write(in_, l.data(), l.size()) != ssize_t(l.size()))
+      throw std::runtime_error("the program no longer reads its input");
   }
 
   // Ends the input, reads everything and waits for the program's end.
