@@ -11,6 +11,8 @@
 // input and a test fails.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -540,6 +542,7 @@ inline std::string PromptScript(const uint8_t* data, size_t size) {
 // link. Output to either must be refused as output to the open file.
 inline constexpr const char* PromptSymlinkName = "LINK.WAD";
 inline constexpr const char* PromptHardLinkName = "HARD.WAD";
+inline constexpr const char* PromptDeviceName = "NULL.DEV";
 
 inline void PreparePromptDir(const fs::path& dir) {
   fs::path work = PromptWorkDir(dir);
@@ -555,9 +558,11 @@ inline void PreparePromptDir(const fs::path& dir) {
   fs::create_symlink(PromptWadName, work / PromptSymlinkName, ec);
   fs::create_hard_link(work / PromptWadName, work / PromptHardLinkName, ec);
   // Output targets of other kinds: a link to a file not yet made, and a
-  // link to a device, which is written in place.
+  // device, which is written in place. The device is a null device node of
+  // the folder's own (made where the harness may), so that a fault could
+  // never replace the system's /dev/null.
   fs::create_symlink("OUT.TXT", work / "OUT.LNK", ec);
-  fs::create_symlink("/dev/null", work / "NULL.DEV", ec);
+  mknod((work / PromptDeviceName).c_str(), S_IFCHR | 0666, makedev(1, 3));
 }
 
 inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
@@ -611,7 +616,9 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
     Finding("a symbolic link to the open main WAD file was overwritten");
   if (!fs::equivalent(work / PromptWadName, work / PromptHardLinkName, ec))
     Finding("a hard link to the open main WAD file was overwritten");
-  if (!fs::is_character_file("/dev/null", ec)) Finding("/dev/null was replaced by a file");
+  if (fs::exists(work / PromptDeviceName, ec) &&
+      !fs::is_character_file(work / PromptDeviceName, ec))
+    Finding("a device named as an output file was replaced by a file");
   std::string script = PromptScript(data, size);
   std::string upper = script;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -623,7 +630,7 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
   for (auto& e : fs::directory_iterator(PromptWorkDir(dir), ec)) {
     std::string n = e.path().filename().string();
     if (n == PromptWadName || n == PromptSymlinkName || n == PromptHardLinkName ||
-        !e.is_regular_file())
+        n == PromptDeviceName || !e.is_regular_file())
       continue;
     Bytes b = ReadBytesFrom(e.path());
     std::string text(b.begin(), b.end());
