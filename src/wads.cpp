@@ -261,6 +261,24 @@ std::unique_ptr<char[]> TakeBuffer(std::vector<StreamBuffer>& list, FILE* stream
 
 }  // namespace
 
+// The file a path names once its symbolic links are followed (the path
+// itself when it is not a link), also when the last link points to a file
+// that does not exist yet. A chain of more than 40 links is left as it is.
+static std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::vector<char> buffer(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 2);
+    ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size() - 1);
+    if (n <= 0) return path;
+    std::string to(buffer.data(), static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (to[0] != '/' && slash != std::string::npos) to = path.substr(0, slash + 1) + to;
+    path = to;
+  }
+  return path;
+}
+
 FILE* CreateOutputFile(const char* target, bool text) {
   std::string path = target;
   struct stat st;
@@ -275,14 +293,9 @@ FILE* CreateOutputFile(const char* target, bool text) {
     return file;
   }
   // Writing to a symbolic link replaces the file it points to, as writing
-  // through it would, and keeps the link.
-  struct stat link;
-  if (exists && lstat(target, &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* real = realpath(target, nullptr)) {
-      path = real;
-      std::free(real);
-    }
-  }
+  // through it would, and keeps the link; a link to a file not yet made
+  // creates that file.
+  path = FollowLinks(path);
 
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);

@@ -466,6 +466,19 @@ TEST_F(WadsTest, OutputThroughLinksAndToDevices) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(fixture::ReadFile(dir / "real.txt"), (Bytes{'n', 'e', 'w'}));
   EXPECT_EQ(Files(dir), (std::vector<std::string>{"link.txt", "real.txt"}));
+  // A link to a file not made yet creates that file and stays a link, also
+  // at the end of a chain of links.
+  fs::create_symlink("later.txt", dir / "dangling.txt");
+  fs::create_symlink("dangling.txt", dir / "chain.txt");
+  f = CreateOutputFile((dir / "chain.txt").c_str(), true);
+  ASSERT_NE(f, nullptr);
+  fputs("made", f);
+  CommitOutputFile(f);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir / "chain.txt"));
+  EXPECT_EQ(fixture::ReadFile(dir / "later.txt"), (Bytes{'m', 'a', 'd', 'e'}));
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"chain.txt", "dangling.txt", "later.txt",
+                                                  "link.txt", "real.txt"}));
   // A device is written as it is, never replaced.
   f = CreateOutputFile("/dev/null", true);
   ASSERT_NE(f, nullptr);
