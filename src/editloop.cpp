@@ -26,11 +26,6 @@ constexpr uint16_t MouseEnter = 0x000D;
 int CharCode(uint16_t key) { return key & 0xFF; }
 int ScanCode(uint16_t key) { return key >> 8; }
 
-// The pointer's map position. Map coordinates are signed 16-bit, so the
-// result is taken modulo 65536.
-int16_t PointerMapX() { return static_cast<int16_t>((PointerX - 319) * Scale + OrigX); }
-int16_t PointerMapY() { return static_cast<int16_t>((239 - PointerY) * Scale + OrigY); }
-
 // The key that a change of the mouse buttons stands for (0 for none).
 uint16_t MouseButtonKey(int buttons) {
   switch (buttons) {

@@ -211,6 +211,9 @@ const char* GetEditObjectType();
 void EditorLoop();
 void DrawMap();
 void GetCurObject();
+// The pointer's map position (picking, insertion and dragging all use it).
+int16_t PointerMapX();
+int16_t PointerMapY();
 void InsertObject(int objtype);
 void DeleteObject(int objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);

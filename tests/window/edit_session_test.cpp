@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/shell.h"
 #include "support/wad_fixture.h"
 
 // Last: its macros (None, Bool, Status, ...) would clash with the headers above.
@@ -33,19 +34,8 @@ using fixture::Bytes;
 
 const std::string Prompt = "\n[? for help]> ";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-bool HaveDisplay() { return getenv("DISPLAY") && *getenv("DISPLAY"); }
+using fixture::HaveDisplay;
+using fixture::Shell;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

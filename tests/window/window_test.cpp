@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "support/shell.h"
 #include "varnel.h"
 
 // Last: its macros (None, Bool, Status, ...) would clash with the headers above.
@@ -26,19 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-bool HaveDisplay() { return getenv("DISPLAY") && *getenv("DISPLAY"); }
+using fixture::HaveDisplay;
+using fixture::Shell;
 
 // Polls the keyboard the way the editor does until `count` keys came or
 // `seconds` passed.
