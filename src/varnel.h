@@ -103,17 +103,17 @@ struct Thing {
   int16_t when;        // appearance flags
 };
 struct LineDef {
-  int16_t start, end;            // vertex indices
-  int16_t flags1, flags2;        // line flags
-  int16_t tag;                   // sector tag
-  int16_t sidedef1, sidedef2;    // side definition indices (-1: none)
+  int16_t start, end;          // vertex indices
+  int16_t flags1, flags2;      // line flags
+  int16_t tag;                 // sector tag
+  int16_t sidedef1, sidedef2;  // side definition indices (-1: none)
 };
 struct SideDef {
-  int16_t xoff, yoff;      // texture offsets
-  char tex1[8];            // texture above
-  char tex2[8];            // texture below
-  char tex3[8];            // normal texture
-  int16_t sector;          // sector index
+  int16_t xoff, yoff;  // texture offsets
+  char tex1[8];        // texture above
+  char tex2[8];        // texture below
+  char tex3[8];        // normal texture
+  int16_t sector;      // sector index
 };
 struct Vertex {
   int16_t x, y;
@@ -157,8 +157,7 @@ extern VPtr Vertexes;
 extern SEPtr Segs;
 extern SSPtr SSectors;
 extern SPtr Sectors;
-extern int16_t NumThings, NumLineDefs, NumSideDefs, NumVertexes, NumSegs, NumSSectors,
-    NumSectors;
+extern int16_t NumThings, NumLineDefs, NumSideDefs, NumVertexes, NumSegs, NumSSectors, NumSectors;
 extern int16_t MinX, MaxX, MinY, MaxY;
 
 void ReadLevelData(int16_t game, int16_t level);
@@ -187,18 +186,18 @@ enum ObjectType {
 
 // Values stay within signed 16 bits; int so that they can be handed to the
 // mouse services and the property editors by address.
-extern int OrigX, OrigY;          // map point shown at screen pixel (319, 239)
-extern int Scale;                 // map units per screen pixel, 1 to 20
-extern int PointerX, PointerY;    // pointer in screen pixels
-extern int MoveSpeed;             // pointer step and scroll unit: 20 or 1
-extern int EditMode;              // current object type, 1 to 6
-extern int CurObject;             // object under the pointer, -1 for none
-extern int LastObject;            // last object picked in this mode, -1 for none
-extern int DragObject;            // 1 while dragging
-extern int RedrawMap;             // 1 when the screen must be repainted
-extern int SaveChanges;           // 1 when the user left with Q
-extern int MadeChanges;           // 1 once the level has been changed
-extern int UseMouse;              // 1 while the mouse is used for the pointer
+extern int OrigX, OrigY;                // map point shown at screen pixel (319, 239)
+extern int Scale;                       // map units per screen pixel, 1 to 20
+extern int PointerX, PointerY;          // pointer in screen pixels
+extern int MoveSpeed;                   // pointer step and scroll unit: 20 or 1
+extern int EditMode;                    // current object type, 1 to 6
+extern int CurObject;                   // object under the pointer, -1 for none
+extern int LastObject;                  // last object picked in this mode, -1 for none
+extern int DragObject;                  // 1 while dragging
+extern int RedrawMap;                   // 1 when the screen must be repainted
+extern int SaveChanges;                 // 1 when the user left with Q
+extern int MadeChanges;                 // 1 once the level has been changed
+extern int UseMouse;                    // 1 while the mouse is used for the pointer
 extern int DefType, DefAngle, DefWhen;  // the default thing
 
 const char* GetEditObjectType();
@@ -268,9 +267,8 @@ void SetMouseCoords(int x, int y);
 // ---------------------------------------------------------------------------
 
 void DisplayMenuText(int x0, int y0, int line, const char* text);
-int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems,
-                     const char* menustr[]);
-int DisplayMenu(int x0, int y0, const char* menutitle, ...);  // texts, then nullptr
+int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const char* menustr[]);
+int DisplayMenu(int x0, int y0, const char* menutitle, ...);        // texts, then nullptr
 int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...);  // types, then 0
 int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv);
 void NotImplemented();

@@ -879,8 +879,8 @@ constexpr const char* MissingGlyph =
 
 constexpr std::array<uint8_t, 8> Rows(const char* art) {
   std::array<uint8_t, 8> rows{};
-  for (int r = 0; r < 8; r++)
-    for (int c = 0; c < 8; c++)
+  for (size_t r = 0; r < 8; r++)
+    for (size_t c = 0; c < 8; c++)
       if (art[r * 8 + c] == '#') rows[r] |= static_cast<uint8_t>(0x80 >> c);
   return rows;
 }
@@ -907,7 +907,7 @@ constexpr platform::FontRows BuildFont() {
       r = Rows(Glyphs[ch - 32]);
     else if (ch != 0)
       r = Rows(MissingGlyph);
-    for (int i = 0; i < 8; i++) t.rows[ch][i] = r[i];
+    for (size_t i = 0; i < 8; i++) t.rows[static_cast<size_t>(ch)][i] = r[i];
   }
   return t;
 }

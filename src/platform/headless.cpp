@@ -69,7 +69,8 @@ void PushKey(uint16_t code) {
 }
 
 void PushKeys(const std::string& text) {
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     uint16_t code = platform::KeyCodeForChar(c);
     if (code == 0) {
       std::fprintf(stderr, "headless: no key types the character 0x%02X\n", c);

@@ -167,7 +167,7 @@ inline Bytes ReadFile(const std::filesystem::path& path) {
 // A WAD file as the tests read it back.
 struct ReadEntry {
   int32_t start, size;
-  std::string name;  // up to the first NUL, at most 8 characters
+  std::string name;     // up to the first NUL, at most 8 characters
   std::string rawname;  // all 8 bytes
   Bytes data;
 };
