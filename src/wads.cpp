@@ -247,6 +247,9 @@ struct OutputFile {
 };
 std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
+// Scratch files for other programs to write, each name in a block of its
+// own so that the names handed out stay where they are.
+std::vector<std::unique_ptr<std::string>> ScratchFiles;
 
 // Takes the buffer of a stream about to be closed: it must outlive the close.
 std::unique_ptr<char[]> TakeBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
@@ -279,6 +282,22 @@ static std::string FollowLinks(std::string path) {
   return path;
 }
 
+// The temporary name beside `path` (links followed), made by mkstemp: an
+// open descriptor and the name, or -1.
+static int MakeTempBeside(const std::string& target, std::string& temp) {
+  std::string path = FollowLinks(target);
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
+  std::string pattern = folder + "." + base + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd >= 0) temp = name.data();
+  return fd;
+}
+
 FILE* CreateOutputFile(const char* target, bool text) {
   std::string path = target;
   struct stat st;
@@ -296,17 +315,9 @@ FILE* CreateOutputFile(const char* target, bool text) {
   // through it would, and keeps the link; a link to a file not yet made
   // creates that file.
   path = FollowLinks(path);
-
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
-  std::string temp = folder + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  std::string temp;
+  int fd = MakeTempBeside(path, temp);
   if (fd < 0) return nullptr;
-  temp = name.data();
 
   // An overwritten file keeps its permissions; a new one gets those of any
   // newly created file.
@@ -357,6 +368,32 @@ void DiscardOutputFiles() {
     if (!out.temp.empty()) unlink(out.temp.c_str());
   }
   OutputBuffers.clear();
+  for (auto& name : ScratchFiles) unlink(name->c_str());
+  ScratchFiles.clear();
+}
+
+const char* OutputFileTempName(FILE* file) {
+  for (const OutputFile& out : OutputFiles)
+    if (out.file == file) return out.temp.empty() ? nullptr : out.temp.c_str();
+  return nullptr;
+}
+
+const char* CreateScratchFile(const char* target) {
+  std::string temp;
+  int fd = MakeTempBeside(target, temp);
+  if (fd < 0) return nullptr;
+  close(fd);
+  ScratchFiles.push_back(std::make_unique<std::string>(temp));
+  return ScratchFiles.back()->c_str();
+}
+
+void RemoveScratchFile(const char* name) {
+  for (size_t i = 0; i < ScratchFiles.size(); i++)
+    if (ScratchFiles[i]->c_str() == name) {
+      unlink(name);
+      ScratchFiles.erase(ScratchFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------
