@@ -352,8 +352,9 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
       if (w >= words) return name + " wrote no BLOCKMAP";
       unsigned line = GetU16(blockmap, 2 * w);
       if (line == 0xFFFF) break;
+      if (renumbered[w]) continue;
       if (line >= outLineCount) return name + " wrote a BLOCKMAP of missing lines";
-      if (!linesKept && !renumbered[w]) Put16(blockmap, 2 * w, lineMap[line]);
+      if (!linesKept) Put16(blockmap, 2 * w, lineMap[line]);
       renumbered[w] = true;
     }
   }
