@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/bsp_check.h"
+#include "support/engine.h"
 #include "support/level_files.h"
 
 using fixture::Bytes;
@@ -131,20 +132,21 @@ class NodeBuildTest : public fixture::LevelFilesTest {
 
   // Freedoom's E1M1 with the west wall of the start room dragged 128 units
   // further west, as dragging its two vertexes does.
-  void LoadE1M1WithWallMoved() {
+  int LoadE1M1WithWallMoved() {
     OpenMain(FREEDOOM_WAD);
     Load(1, 1);
-    MoveStartRoomWall(-128);
+    return MoveStartRoomWall(-128);
   }
   std::vector<std::filesystem::path> binDirs;
 
  public:
   // The wall behind the player's start (the nearest line crossed going west
   // from the start, as the start faces east), moved by dx.
-  static void MoveStartRoomWall(int dx) { MoveLineBeside(false, dx); }
+  static int MoveStartRoomWall(int dx) { return MoveLineBeside(false, dx); }
   // The nearest line crossed going east from the start, moved by dx.
-  static void MoveLineInFront(int dx) { MoveLineBeside(true, dx); }
-  static void MoveLineBeside(bool east, int dx) {
+  static int MoveLineInFront(int dx) { return MoveLineBeside(true, dx); }
+  // Returns the line's new x.
+  static int MoveLineBeside(bool east, int dx) {
     int px = 0, py = 0;
     for (int n = 0; n < NumThings; n++)
       if (Things[n].type == 1) px = Things[n].xpos, py = Things[n].ypos;
@@ -157,10 +159,12 @@ class NodeBuildTest : public fixture::LevelFilesTest {
       double distance = east ? x - px : px - x;
       if (distance > 0 && distance < bestDistance) bestDistance = distance, best = n;
     }
-    ASSERT_GE(best, 0);
-    ASSERT_EQ(Vertexes[LineDefs[best].start].x, Vertexes[LineDefs[best].end].x);
-    Vertexes[LineDefs[best].start].x = int16_t(Vertexes[LineDefs[best].start].x + dx);
-    Vertexes[LineDefs[best].end].x = int16_t(Vertexes[LineDefs[best].end].x + dx);
+    if (best < 0) throw std::runtime_error("no line beside the player's start");
+    Vertex &a = Vertexes[LineDefs[best].start], &b = Vertexes[LineDefs[best].end];
+    EXPECT_EQ(a.x, b.x) << "the line runs north-south";
+    a.x = int16_t(a.x + dx);
+    b.x = int16_t(b.x + dx);
+    return a.x;
   }
 };
 
@@ -465,6 +469,114 @@ TEST_F(GeometryTest, ScratchFilesGoOnAFatalError) {
   DiscardOutputFiles();  // as the fatal error does
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_TRUE(FilesInDir().empty());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Saved levels played in real engines
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kDsdaDoom = "/usr/games/dsda-doom";
+const char* const kChocolateDoom = "/usr/games/chocolate-doom";
+
+// The player walks backwards (west, as E1M1's start faces east) for four
+// seconds.
+std::vector<fixture::DemoTic> WalkBackwards() {
+  return std::vector<fixture::DemoTic>(140, fixture::DemoTic{-25, 0, 0, 0});
+}
+
+class EngineTest : public NodeBuildTest {
+ protected:
+  // The demo written beside the patches.
+  std::string WriteDemo() {
+    const char* demo = Path("back.lmp");
+    Wad::WriteFile(demo, fixture::Demo(2, 1, 1, WalkBackwards()));
+    return demo;
+  }
+  // Plays the demo at full speed in dsda-doom over the patch; the player's
+  // positions.
+  std::vector<fixture::GhostPosition> PlayInDsda(const std::string& patch,
+                                                 const std::string& demo) {
+    auto ghost = dir / (std::filesystem::path(patch).stem().string() + ".gst");
+    auto run = fixture::RunEngine(kDsdaDoom,
+                                  {"-iwad", FREEDOOM_WAD, "-file", patch, "-fastdemo", demo,
+                                   "-nodraw", "-nosound", "-export_ghost", ghost.string()},
+                                  dir / "home");
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (!std::filesystem::exists(ghost)) return {};
+    return fixture::ReadGhost(ghost);
+  }
+};
+
+TEST_F(EngineTest, TheMovedWallStopsThePlayerInDsdaDoom) {
+  const int wall = LoadE1M1WithWallMoved();
+  ASSERT_EQ(wall, -320);  // the start room's west wall, 128 units out
+  const std::string demo = WriteDemo();
+  setenv("VARNEL_NODEBUILDER", "none", 1);
+  const char* old = Path("old.wad");
+  Save(old);
+  unsetenv("VARNEL_NODEBUILDER");
+  const char* rebuilt = Path("rebuilt.wad");
+  Save(rebuilt);
+
+  // Saved as loaded, the player walks through the moved wall into the void;
+  // rebuilt, the wall stops the player (whose radius is 16) where it is now.
+  auto before = PlayInDsda(old, demo);
+  auto after = PlayInDsda(rebuilt, demo);
+  ASSERT_GE(before.size(), 139u);  // a record for every tic after the first
+  ASSERT_GE(after.size(), 139u);
+  EXPECT_NEAR(before.front().x, -160, 1);
+  EXPECT_LT(before.back().x, -900);
+  double westmost = 0;
+  for (auto& p : after) westmost = std::min(westmost, p.x);
+  EXPECT_NEAR(after.back().x, wall + 16, 1);
+  EXPECT_GE(westmost, wall + 15);
+}
+
+TEST_F(EngineTest, ChocolateDoomPlaysTheRebuiltLevel) {
+  LoadE1M1WithWallMoved();
+  const std::string demo = WriteDemo();
+  const char* rebuilt = Path("rebuilt.wad");
+  Save(rebuilt);
+  auto run = fixture::RunEngine(
+      kChocolateDoom,
+      {"-iwad", FREEDOOM_WAD, "-file", rebuilt, "-timedemo", demo, "-nosound", "-nogui"},
+      dir / "home");
+  EXPECT_FALSE(run.timedOut);
+  // chocolate-doom ends a timed demo with status 255; a crash is 139.
+  EXPECT_EQ(run.status, 255) << run.output;
+  EXPECT_NE(run.output.find("timed 140 gametics"), std::string::npos) << run.output;
+}
+
+TEST_F(EngineTest, AThingOnlyEditPlaysWithTheLevelsOwnDerivedData) {
+  OpenMain(FREEDOOM_WAD);
+  Load(1, 1);
+  for (int n = 0; n < NumThings; n++)
+    if (Things[n].type != 1) Things[n].xpos = int16_t(Things[n].xpos + 32);
+  const char* patch = Path("things.wad");
+  EXPECT_EQ(Save(patch), "Saving data to \"" + std::string(patch) + "\"...\n");
+  auto saved = fixture::ReadWadFile(patch);
+  auto iwad = fixture::ReadWadFile(FREEDOOM_WAD);
+  size_t marker = 0;
+  while (iwad.entries[marker].name != "E1M1") marker++;
+  ASSERT_EQ(saved.entries.size(), 11u);
+  for (size_t n = 1; n < 11; n++) {
+    SCOPED_TRACE(saved.entries[n].name);
+    EXPECT_EQ(saved.entries[n].name, iwad.entries[marker + n].name);
+    if (saved.entries[n].name == "THINGS")
+      EXPECT_NE(saved.entries[n].data, iwad.entries[marker + n].data);
+    else
+      EXPECT_EQ(saved.entries[n].data, iwad.entries[marker + n].data);
+  }
+  // The level plays, and the start room's west wall at x = -192 stops the
+  // player where it always did.
+  auto positions = PlayInDsda(patch, WriteDemo());
+  ASSERT_GE(positions.size(), 139u);
+  EXPECT_NEAR(positions.back().x, -192 + 16, 1);
 }
 
 }  // namespace
