@@ -473,6 +473,40 @@ TEST_F(GeometryTest, ScratchFilesGoOnAFatalError) {
 
 }  // namespace
 
+TEST_F(NodeBuildTest, AStopWhileTheBuilderRunsLeavesNoTemporaryFile) {
+  const std::string pidFile = (dir.parent_path() / (dir.filename().string() + "_pid")).string();
+  UseBuilder(Builder("slow", "echo $$ > " + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
+                                 "; exec sleep 30"));
+  const char* main = Write("main.wad", RoomLevel().Build());
+  const char* out = Path("out.wad");
+  Wad::WriteFile(out, Bytes{'o', 'l', 'd'});
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    freopen("/dev/null", "w", stdout);
+    OpenMainWad(main);
+    ReadLevelData(2, 3);
+    Vertexes[8].x = 448;
+    SaveLevelData(out);
+    _exit(0);
+  }
+  // Once the builder runs, the user stops the program.
+  for (int n = 0; n < 500 && !std::filesystem::exists(pidFile); n++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(pidFile));
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"main.wad", "out.wad"}));
+  EXPECT_EQ(fixture::ReadFile(out), (Bytes{'o', 'l', 'd'}));
+  int pid = 0;
+  std::ifstream(pidFile) >> pid;
+  std::filesystem::remove(pidFile);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kill(pid, 0), -1) << "the builder was killed with the program";
+}
+
 // ---------------------------------------------------------------------------
 // Saved levels played in real engines
 // ---------------------------------------------------------------------------
