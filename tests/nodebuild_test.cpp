@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform.h"
 #include "support/bsp_check.h"
 #include "support/engine.h"
 #include "support/level_files.h"
@@ -472,6 +473,78 @@ TEST_F(GeometryTest, ScratchFilesGoOnAFatalError) {
 }
 
 }  // namespace
+
+TEST_F(NodeBuildTest, AVertexDraggedInTheEditorIsSavedWithNewNodes) {
+  // A room with a square sector inside it, one corner of the square in the
+  // middle of the level, where the editor's pointer starts.
+  Wad w;
+  w.AddLevel("E1M1", fixture::Things({{-256, -256, 0, 1, 7}}),
+             fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1},
+                                {1, 2, 1, 0, 0, 1, -1},
+                                {2, 3, 1, 0, 0, 2, -1},
+                                {3, 0, 1, 0, 0, 3, -1},
+                                {4, 5, 4, 0, 0, 4, 5},
+                                {5, 6, 4, 0, 0, 6, 7},
+                                {6, 7, 4, 0, 0, 8, 9},
+                                {7, 4, 4, 0, 0, 10, 11}}),
+             fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0},
+                                {0, 0, "-", "-", "STARTAN3", 0},
+                                {0, 0, "-", "-", "STARTAN3", 0},
+                                {0, 0, "-", "-", "STARTAN3", 0},
+                                {0, 0, "-", "-", "-", 1},
+                                {0, 0, "-", "-", "-", 0},
+                                {0, 0, "-", "-", "-", 1},
+                                {0, 0, "-", "-", "-", 0},
+                                {0, 0, "-", "-", "-", 1},
+                                {0, 0, "-", "-", "-", 0},
+                                {0, 0, "-", "-", "-", 1},
+                                {0, 0, "-", "-", "-", 0}}),
+             fixture::Vertexes({{-512, -512},
+                                {-512, 512},
+                                {512, 512},
+                                {512, -512},
+                                {0, 0},
+                                {0, 256},
+                                {256, 256},
+                                {256, 0}}),
+             {}, {}, {},
+             fixture::Sectors(
+                 {{0, 128, "FLAT1", "FLAT1", 160, 0, 0}, {32, 128, "FLAT1", "FLAT1", 160, 0, 0}}),
+             {}, {});
+  OpenMain(Write("main.wad", w.Build()));
+  // Vertexes mode; the corner dragged 10 pixels (100 map units) left.
+  for (int n = 0; n < 3; n++) headless::PushKey(KeyTab);
+  headless::PushMouse(319, 239, 1);
+  headless::PushMouse(314, 239, 1);
+  headless::PushMouse(309, 239, 1);
+  headless::PushMouse(309, 239, 0);
+  headless::PushKey(0x1071);  // q
+  const char* out = Path("out.wad");
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  EditLevel(1, 1, out);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Reading data for level E1M1.\nSaving data to \"" + std::string(out) +
+                "\"...\nBuilding nodes for level E1M1...\nLoading patch WAD file: " + out +
+                "...\n");
+  auto patch = fixture::ReadWadFile(out);
+  auto level = LevelOf(patch, "E1M1");
+  ASSERT_GE(level.vx.size(), 8u);
+  EXPECT_EQ(level.vx[4], -100);
+  EXPECT_EQ(level.vy[4], 0);
+  auto check = fixture::CheckBspAgreesWithLines(level, 1000);
+  EXPECT_GT(check.points, 300);
+  EXPECT_EQ(check.disagree, 0) << check.first;
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"main.wad", "out.wad"}));
+
+  // The next run loads the rebuilt level from the overlay.
+  Load(1, 1);
+  EXPECT_EQ(Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(Vertexes[4].x, -100);
+  EXPECT_EQ(NumVertexes, int16_t(level.vx.size()));
+  EXPECT_EQ(NumSegs, int16_t(level.segs.size()));
+}
 
 TEST_F(NodeBuildTest, AStopWhileTheBuilderRunsLeavesNoTemporaryFile) {
   const std::string pidFile = (dir.parent_path() / (dir.filename().string() + "_pid")).string();
