@@ -160,8 +160,18 @@ std::string RunBuilder(const std::vector<std::string>& args, int limitMs) {
   if (StopSignal) {
     int sig = StopSignal;
     StopSignal = 0;
-    DiscardOutputFiles();
+    cause = name + " was stopped";
+    bool ends = false;
+    for (size_t i = 0; i < std::size(StopSignals); i++)
+      if (StopSignals[i] == sig) ends = previous[i].sa_handler == SIG_DFL;
+    // A signal that ends the program: the temporary files go first. One
+    // with a handler of its own reaches that handler, and the save goes on.
+    if (ends) DiscardOutputFiles();
     raise(sig);  // delivered as the mask is restored
+    if (ends) {
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      _exit(128 + sig);  // not reached: the signal ended the program
+    }
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return cause;
