@@ -54,6 +54,13 @@ bool RunZdbsp(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+template <class T>
+void Restore(T*& array, int16_t& count, const std::vector<T>& records) {
+  array = static_cast<T*>(ResizeMemory(array, records.size() * sizeof(T)));
+  std::copy(records.begin(), records.end(), array);
+  count = static_cast<int16_t>(records.size());
+}
+
 std::string ReadAll(const std::string& path) {
   std::string bytes;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -106,10 +113,18 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
+  const std::vector<Vertex> vertexes(Vertexes, Vertexes + NumVertexes);
+  const std::vector<Seg> segs(Segs, Segs + NumSegs);
+  const std::vector<SSector> ssectors(SSectors, SSectors + NumSSectors);
   std::vector<double> ours, builder;
   for (int r = 0; r < repeats; r++)
     for (int turn = 0; turn < 2; turn++) {
       if ((turn == 0) == (r % 2 == 0)) {
+        // A rebuild puts the rebuilt vertexes, segments and sub-sectors in
+        // memory; each save starts from the dragged level as loaded.
+        Restore(Vertexes, NumVertexes, vertexes);
+        Restore(Segs, NumSegs, segs);
+        Restore(SSectors, NumSSectors, ssectors);
         auto a = Clock::now();
         SaveLevelData(patch.c_str());
         auto b = Clock::now();

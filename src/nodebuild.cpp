@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "levelrecords.h"
 #include "varnel.h"
 
 int NodeBuilderTimeLimit = 60000;
@@ -408,6 +409,18 @@ void WritePatch(FILE* file, const PatchLevel& level) {
     ProgError("error writing to file");
 }
 
+// Puts the records of a rebuilt entry in place of a level array.
+template <class T>
+void ReplaceArray(T*& array, int16_t& count, const Bytes& entry) {
+  const size_t records = entry.size() / sizeof(T);
+  T* fresh = static_cast<T*>(GetMemory(records * sizeof(T)));
+  if (records > 0) std::memcpy(fresh, entry.data(), records * sizeof(T));
+  levelrecords::SwapFileOrder<T>(fresh, records);
+  FreeMemory(array);
+  array = fresh;
+  count = static_cast<int16_t>(records);
+}
+
 // A path that no program takes for an option.
 std::string PathArgument(const char* path) {
   return path[0] == '/' ? std::string(path) : "./" + std::string(path);
@@ -453,6 +466,12 @@ std::string Rebuild(FILE* patch, const char* outfile, const char* levelName,
   cause = Merge(saved, built, rebuilt, builder);
   if (!cause.empty()) return cause;
   WritePatch(patch, rebuilt);
+  // The level in memory is the level in the file: the vertexes with the
+  // split points, and the new segments and sub-sectors, so that a later
+  // save of it without a geometry change writes the same level.
+  ReplaceArray(Vertexes, NumVertexes, rebuilt.entry[VERTEXES]);
+  ReplaceArray(Segs, NumSegs, rebuilt.entry[SEGS]);
+  ReplaceArray(SSectors, NumSSectors, rebuilt.entry[SSECTORS]);
   return std::string();
 }
 

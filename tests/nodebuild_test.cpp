@@ -272,10 +272,20 @@ TEST_F(NodeBuildTest, AMovedWallIsRebuiltIntoTheBsp) {
     EXPECT_NE(EntryOf(patch, name), EntryOf(source, name)) << name;
   EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"new.wad", "old.wad"}));
 
+  // The level in memory is now the level in the file: saved again over the
+  // patch, without a further change, it is the same file.
+  EXPECT_EQ(fixture::RecordBytes(Vertexes, NumVertexes), newVerts);
+  EXPECT_EQ(fixture::RecordBytes(Segs, NumSegs), EntryOf(patch, "SEGS"));
+  EXPECT_EQ(fixture::RecordBytes(SSectors, NumSSectors), EntryOf(patch, "SSECTORS"));
+  MarkLevelGeometrySaved();
+  OpenPatch(out);
+  const char* again = Path("again.wad");
+  EXPECT_EQ(Save(again), "Saving data to \"" + std::string(again) + "\"...\n");
+  EXPECT_EQ(fixture::ReadFile(again), fixture::ReadFile(out));
+
   // The rebuilt patch is laid over the master directory and loads again,
   // with the level as saved.
   ForgetLevelData();
-  OpenPatch(out);
   Load(1, 1);
   EXPECT_EQ(fixture::RecordBytes(LineDefs, NumLineDefs), lines);
   EXPECT_EQ(fixture::RecordBytes(Vertexes, NumVertexes), newVerts);
