@@ -1,6 +1,9 @@
 // Varnel: the shared header. Records, global variables and every module's
-// functions. The system's modules are plain procedural code: records without
-// behaviour, singly linked lists, globals and free functions.
+// functions. The records are plain structs; those read from and written to a
+// WAD file have the byte layout of its entries (checked below), so an entry
+// is read into an array of them as it stands. The open WAD files and the
+// master directory are singly linked lists, and the modules share the level
+// and the editor's state through the globals declared here.
 #pragma once
 
 #include <cstddef>
