@@ -1,7 +1,9 @@
 // `cmake --install` puts the program, its window module and its manual page
-// under the prefix given, and the installed program finds its module there.
+// under the prefix given, and the installed program finds its module there;
+// the manual page describes every command of the prompt's help.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +72,52 @@ TEST_F(InstallTest, InstalledProgramLoadsItsModuleFromTheModuleFolder) {
   EXPECT_NE(without.out.find("(cannot load " + (prefix / "bin" / "varnel-sdl.so").string() + ": "),
             std::string::npos)
       << without.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The manual page describes every command the prompt's help lists, under the
+// same abbreviation: "B[uild] <WadFile>" in the help is ".BR B [ UILD ]".
+TEST(ManualPage, DescribesEveryCommandOfTheHelp) {
+  const Bytes page = fixture::ReadFile(fs::path(SOURCE_DIR) / "docs" / "varnel.6");
+  const std::string man(page.begin(), page.end());
+  const fs::path dir = fixture::TempDir("manual");
+  Wad w;
+  w.Add("PLAYPAL", Bytes(17, 0xAB));
+  w.Write(dir / "main.wad");
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), {"main.wad"}, "?\nQ\n", dir);
+  fs::remove_all(dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string begin = "[? for help]> \n", end = "\n[? for help]>";
+  size_t from = r.out.find(begin);
+  ASSERT_NE(from, std::string::npos) << r.out;
+  from += begin.size();
+  const std::string help = r.out.substr(from, r.out.find(end, from) - from);
+  int commands = 0;
+  size_t at = 0;
+  while (at < help.size()) {
+    size_t eol = help.find('\n', at);
+    if (eol == std::string::npos) eol = help.size();
+    const std::string line = help.substr(at, eol - at);
+    at = eol + 1;
+    const std::string word = line.substr(0, line.find(' '));
+    if (word.empty()) continue;  // the continuation of a description
+    std::string needle;
+    if (word == "?") {
+      needle = "\n.B ?\n";
+    } else {
+      const size_t open = word.find('['), close = word.find(']');
+      ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << line;
+      std::string rest = word.substr(open + 1, close - open - 1);
+      for (char& c : rest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      needle = "\n.BR " + word.substr(0, open) + " [ " + rest + " ]";
+    }
+    EXPECT_NE(man.find(needle), std::string::npos) << "no " << needle << " for: " << line;
+    commands++;
+  }
+  EXPECT_GE(commands, 7) << help;
 }
 
 }  // namespace
