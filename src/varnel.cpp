@@ -148,9 +148,11 @@ void* ResizeMemory(void* old, size_t size) {
     return nullptr;
   }
   // On failure the old block is untouched and stays its owner's to release.
+  // It is reported gone before the call: after it, its address must not be
+  // used (and a fatal error follows a failure anyway).
+  BlockGone(old);
   void* block = std::realloc(old, size);
   if (!block) ProgError("out of memory (cannot reallocate %zu bytes)", size);
-  BlockGone(old);
   BlockMade(block);
   return block;
 }
