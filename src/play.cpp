@@ -70,19 +70,18 @@ const char* GamesFolder = "/usr/games";
 
 const char* FindEngineProgram(const char* path, const char* gamesdir) {
   static std::string found;
-  // PATH's folders, then the games folder. An empty entry of PATH is the
-  // working folder, as for the shell.
+  // PATH's folders, then the games folder. Only absolute folders count: an
+  // empty or relative entry of PATH would run whatever program of that name
+  // lies in (or under) the working folder, beside the WAD files being edited.
   std::vector<std::string> folders;
-  if (path && *path) {
-    std::string folder;
-    for (const char* c = path;; c++) {
-      if (*c == ':' || *c == '\0') {
-        folders.push_back(folder.empty() ? "." : folder);
-        folder.clear();
-        if (*c == '\0') break;
-      } else {
-        folder += *c;
-      }
+  std::string folder;
+  for (const char* c = path ? path : "";; c++) {
+    if (*c == ':' || *c == '\0') {
+      if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+      folder.clear();
+      if (*c == '\0') break;
+    } else {
+      folder += *c;
     }
   }
   if (gamesdir) folders.push_back(gamesdir);

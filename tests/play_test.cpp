@@ -2,9 +2,12 @@
 // messages, with a stand-in engine that writes down what it was given; and
 // one real headless run of dsda-doom on Freedoom with a patched level.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +285,16 @@ TEST_F(PlayTest, EngineSearchTakesNamesInOrderThenFolders) {
   fs::remove(a + "/chocolate-doom");
   program(a + "/chocolate-doom");
   check(path.c_str(), a + "/chocolate-doom");
+
+  // Empty and relative entries of PATH are not searched: they would find a
+  // program in the working folder.
+  program((dir / "chocolate-doom").string());
+  std::string before = fs::current_path().string();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  check(":b", games + "/chocolate-doom");
+  check("b:a", games + "/chocolate-doom");
+  check(("b:" + a).c_str(), a + "/chocolate-doom");
+  ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
 // Runs `body` in a child process in the folder `dir`, with standard input
@@ -341,6 +354,47 @@ TEST_F(PlayTest, PlayRightAfterEditGetsTheSavedPatch) {
   ASSERT_EQ(saved.entries.size(), 11u);
   EXPECT_EQ(saved.entries[1].name, "THINGS");
   EXPECT_EQ(saved.entries[1].size, 20);
+}
+
+// On a terminal the engine finds it in its normal mode (lines, echo), and
+// Varnel's prompt is there again after it.
+TEST_F(PlayTest, EngineGetsTheTerminalInItsNormalMode) {
+  MainWad().Write(dir / "main.wad");
+  WriteText(dir / "tty.sh", "#!/bin/sh\nstty -a < /dev/tty > '" + log + ".tty'\n",
+            fs::perms::owner_all);
+  const std::string engine = (dir / "tty.sh").string(), program = fixture::VarnelBinary();
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("VARNEL_ENGINE", engine.c_str(), 1);
+    execl(program.c_str(), program.c_str(), "main.wad", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string typed = "P 1 1\nW\nQ\n";
+  ASSERT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+  // The screen is read while Varnel runs, up to the end of the session.
+  std::string screen;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Limit);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready = {terminal, POLLIN, 0};
+    if (poll(&ready, 1, 1000) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    screen.append(buffer, size_t(got));
+  }
+  EXPECT_EQ(fixture::WaitBounded(pid, Limit), 0);  // a session of its own: killed as a group
+  close(terminal);
+  std::string tty = ReadText(log + ".tty");
+  EXPECT_NE(tty.find(" icanon"), std::string::npos) << tty;
+  EXPECT_NE(tty.find(" echo "), std::string::npos) << tty;
+  EXPECT_EQ(tty.find("-icanon"), std::string::npos) << tty;
+  EXPECT_NE(screen.find("Playing level E1M1 with \"" + engine + "\".\r\n"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("main.wad              IWAD  (Main wad file)"), std::string::npos)
+      << screen;
 }
 
 // With no engine anywhere, the message says how to choose one.
