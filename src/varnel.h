@@ -176,9 +176,9 @@ void EditLevel(int16_t game, int16_t level, const char* dest);
 // does not hold, a missing engine or one that fails: one line on the console.
 void PlayLevel(int16_t game, int16_t level);
 // The engine to use when VARNEL_ENGINE is not set: the first of
-// chocolate-doom, crispy-doom and dsda-doom found in a folder of `path`
-// (a PATH value) or in `gamesdir`; nullptr when there is none. The name lives
-// in a static buffer that the next call overwrites.
+// chocolate-doom, crispy-doom and dsda-doom found in an absolute folder of
+// `path` (a PATH value) or in `gamesdir`; nullptr when there is none. The
+// name lives in a static buffer that the next call overwrites.
 const char* FindEngineProgram(const char* path, const char* gamesdir);
 // The folder searched after PATH: Debian's /usr/games.
 extern const char* GamesFolder;
