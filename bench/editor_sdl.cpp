@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "display_module.h"
 #include "platform.h"
 #include "varnel.h"
 
@@ -152,6 +153,7 @@ double DragScript(int px, int py, double seconds, bool moving) {
 }  // namespace
 
 int main() {
+  backend::InstallDisplay(varnel_display_module());  // the SDL backend linked in
   if (!getenv("DISPLAY") || !*getenv("DISPLAY")) {
     std::fprintf(stderr, "editor_sdl: needs an X display (run bench/editor_sdl.sh)\n");
     return 2;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "display_module.h"
 #include "platform.h"
 #include "varnel.h"
 
@@ -39,6 +40,7 @@ Sample Measure(double seconds, Pass pass) {
 }  // namespace
 
 int main() {
+  backend::InstallDisplay(varnel_display_module());  // the SDL backend linked in
   InitGfx();
   CheckMouseDriver();
   if (UseMouse) {

@@ -73,7 +73,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
   }
   if (!DisplayOpen) {
     std::string why;
-    if (!backend::OpenDisplay(why)) {
+    if (!backend::Display().openDisplay(why)) {
       LastResult = GfxNotDetected;
       LastError = "Graphics hardware not detected";
       if (!why.empty()) LastError += " (" + why + ")";
@@ -109,7 +109,7 @@ const char* grapherrormsg(int errorcode) {
 }
 
 void closegraph() {
-  if (DisplayOpen) backend::CloseDisplay();
+  if (DisplayOpen) backend::Display().closeDisplay();
   DisplayOpen = false;
 }
 
