@@ -44,7 +44,7 @@ int main() {
   InitGfx();
   CheckMouseDriver();
   if (UseMouse) {
-    SetMouseCoords(319, 239);
+    SetMouseCoords(ScreenCentreX, ScreenCentreY);
     ShowMousePointer();
   }
   setcolor(15);

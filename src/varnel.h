@@ -200,7 +200,7 @@ enum ObjectType {
 
 // Values stay within signed 16 bits; int so that they can be handed to the
 // mouse services and the property editors by address.
-extern int OrigX, OrigY;                // map point shown at screen pixel (319, 239)
+extern int OrigX, OrigY;                // map point shown at the screen centre
 extern int Scale;                       // map units per screen pixel, 1 to 20
 extern int PointerX, PointerY;          // pointer in screen pixels
 extern int MoveSpeed;                   // pointer step and scroll unit: 20 or 1
@@ -211,7 +211,6 @@ extern int DragObject;                  // 1 while dragging
 extern int RedrawMap;                   // 1 when the screen must be repainted
 extern int SaveChanges;                 // 1 when the user left with Q
 extern int MadeChanges;                 // 1 once the level has been changed
-extern int UseMouse;                    // 1 while the mouse is used for the pointer
 extern int DefType, DefAngle, DefWhen;  // the default thing
 
 const char* GetEditObjectType();
@@ -224,9 +223,6 @@ const char* GetEditObjectType();
 void EditorLoop();
 void DrawMap();
 void GetCurObject();
-// The pointer's map position (picking, insertion and dragging all use it).
-int16_t PointerMapX();
-int16_t PointerMapY();
 void InsertObject(int objtype);
 void DeleteObject(int objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);
@@ -262,13 +258,26 @@ void DrawScreenText(int Xstart, int Ystart, const char* msg, ...)
     __attribute__((format(printf, 3, 4)));
 void DrawPointer();
 int ComputeAngle(int dx, int dy);
-// The map-to-screen transform for the current view.
+// The screen pixel at which the view's centre (OrigX, OrigY) is shown, and
+// where the pointer starts.
+inline constexpr int ScreenCentreX = 319;
+inline constexpr int ScreenCentreY = 239;
+// The map-to-screen transform for the current view: Scale map units to the
+// pixel, map y upwards and screen y downwards.
 int MapToScreenX(int mapX);
 int MapToScreenY(int mapY);
+// Its inverse at the pointer: the pointer's map position (picking, insertion
+// and dragging all use it).
+int16_t PointerMapX();
+int16_t PointerMapY();
 
 // ---------------------------------------------------------------------------
 // Mouse (mouse.cpp)
 // ---------------------------------------------------------------------------
+
+// 1 while the mouse is used for the pointer: set by CheckMouseDriver when it
+// finds a mouse, cleared by the editor's K (the keyboard pointer instead).
+extern int UseMouse;
 
 void CheckMouseDriver();
 void ShowMousePointer();
