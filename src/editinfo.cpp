@@ -36,6 +36,20 @@ void FreeMenuLines(char** lines, int count) {
   for (int i = 0; i < count; i++) FreeMemory(lines[i]);
 }
 
+// Number entry for the index of a record in an array of `count` records,
+// from `lowest` (-1 where "none" is allowed) to the last record. With no
+// number to choose (an empty array) the line beeps and changes nothing; Esc
+// changes nothing, silently.
+void InputIndex(int x0, int y0, int lowest, int count, int16_t& field) {
+  const int highest = count - 1;
+  if (highest < lowest) {
+    Beep();
+    return;
+  }
+  int v = InputIntegerValue(x0, y0, lowest, highest, field);
+  if (v >= lowest) field = static_cast<int16_t>(v);
+}
+
 }  // namespace
 
 void EditThingInfo(int* type, int* angle, int* when) {
@@ -156,10 +170,16 @@ void EditLineDefInfo() {
       if (v >= 0) ld.tag = static_cast<int16_t>(v);
       break;
     case 4:
+      InputIndex(42, 94, 0, NumVertexes, ld.start);
+      break;
     case 5:
+      InputIndex(42, 104, 0, NumVertexes, ld.end);
+      break;
     case 6:
+      InputIndex(42, 114, 0, NumSideDefs, ld.sidedef1);
+      break;
     case 7:
-      NotImplemented();
+      InputIndex(42, 124, -1, NumSideDefs, ld.sidedef2);
       break;
   }
 }
@@ -194,9 +214,10 @@ void EditSideDefInfo() {
     case 3:
     case 4:
     case 5:
-    case 6:
-      // Texture names cannot be typed yet, nor the sector changed.
       NotImplemented();
+      break;
+    case 6:
+      InputIndex(42, 114, 0, NumSectors, sd.sector);
       break;
   }
 }
