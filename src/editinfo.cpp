@@ -212,9 +212,13 @@ void EditSideDefInfo() {
       if (v >= -9999) sd.yoff = static_cast<int16_t>(v);
       break;
     case 3:
+      InputTextureName(42, 84, "Select Normal texture", false, sd.tex3);
+      break;
     case 4:
+      InputTextureName(42, 94, "Select Texture above", false, sd.tex1);
+      break;
     case 5:
-      NotImplemented();
+      InputTextureName(42, 104, "Select Texture below", false, sd.tex2);
       break;
     case 6:
       InputIndex(42, 114, 0, NumSectors, sd.sector);
@@ -251,8 +255,10 @@ void EditSectorInfo() {
       if (v >= -264) sec.ceilh = static_cast<int16_t>(v);
       break;
     case 3:
+      InputTextureName(42, 84, "Select Floor texture", true, sec.floort);
+      break;
     case 4:
-      NotImplemented();
+      InputTextureName(42, 94, "Select Ceil. texture", true, sec.ceilt);
       break;
     case 5:
       v = InputIntegerValue(42, 104, 0, 255, sec.light);

@@ -124,6 +124,17 @@ void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
     ProgError("error reading from \"%s\"", wadfile->filename);
 }
 
+bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size) {
+  if (offset < 0 || size < 0) return false;
+  if (size == 0) return true;
+  FILE* f = wadfile->fileinfo;
+  bool ok = std::fseek(f, offset, SEEK_SET) == 0 &&
+            std::fread(addr, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+  // A short read leaves the stream at its end; the next read seeks anew.
+  if (!ok) std::clearerr(f);
+  return ok;
+}
+
 void BasicWadSeek(WadPtr wadfile, int32_t offset) {
   if (offset < 0) ProgError("error reading from \"%s\"", wadfile->filename);
   FILE* f = wadfile->fileinfo;

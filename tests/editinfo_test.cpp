@@ -144,8 +144,6 @@ TEST_P(RecordCases, ChangesOneField) {
   EXPECT_EQ(headless::BeepCount(), c.beeps);
 }
 
-const auto NotImplementedKey = T("x");
-
 INSTANTIATE_TEST_SUITE_P(
     LineDefs, RecordCases,
     testing::Values(
@@ -206,12 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.sides[1].xoff = -9999; }, 0},
         RecordCase{"XOffsetAboveTheLimitRefused", EditSideDefInfo,
                    T("1") + T("10000") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
-        RecordCase{"NormalTextureNotImplemented", EditSideDefInfo, T("3") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"UpperTextureNotImplemented", EditSideDefInfo, T("4") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"LowerTextureNotImplemented", EditSideDefInfo, T("5") + NotImplementedKey,
-                   nullptr, 1},
+        // The fixture's master directory has no texture names: the
+        // texture lines beep and change nothing.
+        RecordCase{"NormalTextureWithoutNamesBeeps", EditSideDefInfo, T("3"), nullptr, 1},
+        RecordCase{"UpperTextureWithoutNamesBeeps", EditSideDefInfo, T("4"), nullptr, 1},
+        RecordCase{"LowerTextureWithoutNamesBeeps", EditSideDefInfo, T("5"), nullptr, 1},
         RecordCase{"SectorChanged", EditSideDefInfo,
                    T("6") + K(KeyBackspace) + T("0") + K(KeyEnter),
                    [](LevelRecords& l) { l.sides[1].sector = 0; }, 0},
@@ -236,10 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](LevelRecords& l) { l.sectors[1].ceilh = 200; }, 0},
         RecordCase{"CeilingAboveTheLimitRefused", EditSectorInfo,
                    T("2") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
-        RecordCase{"FloorTextureNotImplemented", EditSectorInfo, T("3") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"CeilingTextureNotImplemented", EditSectorInfo, T("4") + NotImplementedKey,
-                   nullptr, 1},
+        RecordCase{"FloorTextureWithoutNamesBeeps", EditSectorInfo, T("3"), nullptr, 1},
+        RecordCase{"CeilingTextureWithoutNamesBeeps", EditSectorInfo, T("4"), nullptr, 1},
         RecordCase{
             "LightLevel", EditSectorInfo,
             T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("255") + K(KeyEnter),
@@ -373,11 +368,14 @@ TEST_F(EditInfoTest, SpecialMenuShowsPercentSignsAsText) {
   EXPECT_TRUE(TextAt(f, 52, 228, "A - Enter a decimal value", 0));
 }
 
-TEST_F(EditInfoTest, TextureLineShowsTheNotImplementedBox) {
-  Push(T("4") + T("x"));
+TEST_F(EditInfoTest, TextureLineWithoutNamesShowsNoBox) {
+  Push(T("4"));
   EditSectorInfo();
   auto f = Snapshot();
-  EXPECT_TRUE(TextAt(f, 150, 230, "This function is not implemented... Yet!", 4));
+  // Only the main menu was drawn: nothing at the chooser's place below it.
+  EXPECT_EQ(At(f, 300, 300), 0);
+  EXPECT_EQ(At(f, 100, 200), 0);
+  EXPECT_EQ(headless::BeepCount(), 1);
 }
 
 // Where each sub-menu and number entry opens, and with which title: the box
@@ -616,11 +614,12 @@ TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
   std::string tex(SideDefs[found].tex3, 8);
   CurObject = LastObject = found;
   SideDef before = SideDefs[found];
-  Push(T("3") + T("x"));
+  ReadTextureNames();
+  Push(T("3") + K(KeyEsc));
   EditSideDefInfo();
   EXPECT_EQ(std::memcmp(&before, &SideDefs[found], sizeof before), 0);
-  EXPECT_EQ(headless::BeepCount(), 1);
-  // The chosen line stays lit above the not-implemented box.
+  EXPECT_EQ(headless::BeepCount(), 0);
+  // The chosen line stays lit above the chooser.
   auto f = Snapshot();
   EXPECT_TRUE(TextAt(f, 10, 74, "3 - Change Normal texture (Current: " + tex + ")", 14));
 }
