@@ -115,14 +115,18 @@ class NameSet {
  public:
   explicit NameSet(size_t expected) {
     size_t n = 16;
-    while (n < 2 * expected) n *= 2;
+    shift_ = 60;
+    while (n < 2 * expected) {
+      n *= 2;
+      shift_--;
+    }
     slots_.assign(n, 0);
   }
   // True when the name was not in the set yet (it is now).
   bool Insert(const char name[8], size_t& slot) {
     uint64_t key = NameKey(name);  // never 0: names are not empty
     size_t mask = slots_.size() - 1;
-    slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
     while (slots_[slot] != 0) {
       if (slots_[slot] == key) return false;
       slot = (slot + 1) & mask;
@@ -134,6 +138,7 @@ class NameSet {
 
  private:
   std::vector<uint64_t> slots_;
+  int shift_;  // the top bits of the hash pick the slot
 };
 
 // Appends the names of one TEXTURE entry. A texture whose name cannot be
@@ -434,18 +439,23 @@ void ReadTextureNames() {
   // flat markers.
   std::vector<MDirPtr> flatEntries;
   bool inFlats = false;
+  flatEntries.reserve(512);
   for (MDirPtr n = MasterDir; n; n = n->next) {
     const char* m = n->dir.name;
-    if (m[0] == 'T' && NameIs(m, "TEXTURE1"))
+    if (m[0] == 'T' && NameIs(m, "TEXTURE1")) {
       TextureEntries[0].node = n;
-    else if (m[0] == 'T' && NameIs(m, "TEXTURE2"))
+      continue;
+    } else if (m[0] == 'T' && NameIs(m, "TEXTURE2")) {
       TextureEntries[1].node = n;
-    else if (m[0] == 'F' && (NameIs(m, "F_START") || NameIs(m, "FF_START")))
+      continue;
+    } else if (m[0] == 'F' && (NameIs(m, "F_START") || NameIs(m, "FF_START"))) {
       inFlats = true;
-    else if (m[0] == 'F' && (NameIs(m, "F_END") || NameIs(m, "FF_END")))
+      continue;
+    } else if (m[0] == 'F' && (NameIs(m, "F_END") || NameIs(m, "FF_END"))) {
       inFlats = false;
-    else if (inFlats && !IsMarkerName(m))
-      flatEntries.push_back(n);
+      continue;
+    }
+    if (inFlats && !IsMarkerName(m)) flatEntries.push_back(n);
   }
 
   for (TextureEntry& t : TextureEntries) {
@@ -453,6 +463,7 @@ void ReadTextureNames() {
     t.size = t.data ? t.node->dir.size : 0;
   }
   std::vector<PicName> walls;
+  walls.reserve(1024);
   NameSet seenWalls(1024);
   PicName none{{'-', 0, 0, 0, 0, 0, 0, 0}, nullptr, 0};
   size_t slot;
@@ -467,6 +478,7 @@ void ReadTextureNames() {
   // A flat listed once, at its first place; its picture is the last entry
   // of its name, as the game finds it.
   std::vector<PicName> flats;
+  flats.reserve(flatEntries.size());
   NameSet seenFlats(flatEntries.size());
   std::vector<int> flatAt(seenFlats.Slots(), -1);  // list place by slot
   for (MDirPtr n : flatEntries) {

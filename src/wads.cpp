@@ -126,13 +126,20 @@ void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
 
 bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size) {
   if (offset < 0 || size < 0) return false;
-  if (size == 0) return true;
-  FILE* f = wadfile->fileinfo;
-  bool ok = std::fseek(f, offset, SEEK_SET) == 0 &&
-            std::fread(addr, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-  // A short read leaves the stream at its end; the next read seeks anew.
-  if (!ok) std::clearerr(f);
-  return ok;
+  // Read past the stream's buffer and position (pread moves neither), so
+  // that one call costs one read of exactly these bytes.
+  const int fd = fileno(wadfile->fileinfo);
+  auto* to = static_cast<char*>(addr);
+  size_t left = static_cast<size_t>(size);
+  off_t at = offset;
+  while (left > 0) {
+    ssize_t got = pread(fd, to, left, at);
+    if (got <= 0) return false;
+    to += got;
+    left -= static_cast<size_t>(got);
+    at += got;
+  }
+  return true;
 }
 
 void BasicWadSeek(WadPtr wadfile, int32_t offset) {
