@@ -541,6 +541,7 @@ inline void RunTextures(const uint8_t* data, size_t size, const fs::path& dir) {
   // Each preview draws inside its box and the size line under it, nowhere
   // else: the rest of the screen stays as cleared.
   const int x0 = 100, y0 = 50;
+  cleardevice();
   for (int flat = 0; flat < 2; flat++) {
     int count = flat ? NumFlats : NumWallTextures;
     for (int k = 0; k < count && k < MaxPreviewsPerList; k++) {
@@ -548,15 +549,14 @@ inline void RunTextures(const uint8_t* data, size_t size, const fs::path& dir) {
       int n = count <= MaxPreviewsPerList
                   ? k
                   : int(int64_t(k) * (count - 1) / (MaxPreviewsPerList - 1));
-      cleardevice();
       DrawPicturePreview(flat != 0, n, x0, y0);
-      for (int y = 0; y < ScreenHeight; y++)
-        for (int x = 0; x < ScreenWidth; x++) {
-          bool inside = x >= x0 && x < x0 + PreviewWidth && y >= y0 && y < y0 + PreviewHeight + 13;
-          if (!inside && FramePixel(x, y) != 0) Finding("a preview drew outside its box");
-        }
     }
   }
+  for (int y = 0; y < ScreenHeight; y++)
+    for (int x = 0; x < ScreenWidth; x++) {
+      bool inside = x >= x0 && x < x0 + PreviewWidth && y >= y0 && y < y0 + PreviewHeight + 13;
+      if (!inside && FramePixel(x, y) != 0) Finding("a preview drew outside its box");
+    }
   TermGfx();
   ForgetTextureNames();
   if (WallTextures || Flats || NumWallTextures || NumFlats) Finding("names left after forgetting");

@@ -370,7 +370,7 @@ const char* ComposeTexture(const PicName& t, int& w, int& h) {
 
   StartPicture(w, h);
   // The patches of the texture, each read once; later ones over earlier.
-  std::vector<int> numbers;
+  std::vector<int> readAs(static_cast<size_t>(NumPatchNames), -1);  // by patch number
   std::vector<uint8_t*> blocks;
   std::vector<Patch> read;
   const char* note = nullptr;
@@ -380,9 +380,7 @@ const char* ComposeTexture(const PicName& t, int& w, int& h) {
       note = "Patch number not in PNAMES";
       break;
     }
-    bool have = false;
-    for (int seen : numbers) have = have || seen == number;
-    if (have) continue;
+    if (readAs[static_cast<size_t>(number)] >= 0) continue;
     MDirPtr entry = PatchEntry(number);
     uint8_t* data = entry ? ReadEntryCopy(entry, 8) : nullptr;
     Patch p{};
@@ -391,7 +389,7 @@ const char* ComposeTexture(const PicName& t, int& w, int& h) {
       note = entry ? "Bad patch picture" : "Missing patch";
       break;
     }
-    numbers.push_back(number);
+    readAs[static_cast<size_t>(number)] = static_cast<int>(read.size());
     blocks.push_back(data);
     read.push_back(p);
   }
@@ -399,9 +397,7 @@ const char* ComposeTexture(const PicName& t, int& w, int& h) {
     for (int k = 0; k < patches; k++) {
       const uint8_t* mp = def + 22 + 10 * k;
       int originx = GetLE16(mp), originy = GetLE16(mp + 2), number = GetLE16(mp + 4);
-      size_t which = 0;
-      while (numbers[which] != number) which++;
-      const Patch& p = read[which];
+      const Patch& p = read[static_cast<size_t>(readAs[static_cast<size_t>(number)])];
       // Only the columns that are shown are drawn.
       for (int dx = 0; dx < Picture.dw; dx++) {
         int x = static_cast<int>(int64_t{dx} * w / Picture.dw) - originx;
