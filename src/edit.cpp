@@ -148,6 +148,8 @@ void ForgetLevelData() {
   NumSectors = 0;
   FreeMemory(Sectors);
   Sectors = nullptr;
+  // The names of textures and flats belong to the editing run.
+  ForgetTextureNames();
 }
 
 const char* GetEditObjectType() {

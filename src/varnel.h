@@ -71,6 +71,9 @@ extern WadPtr WadFileList;
 WadPtr BasicWadOpen(const char* filename);
 void BasicWadRead(WadPtr wadfile, void* addr, int32_t size);
 void BasicWadSeek(WadPtr wadfile, int32_t offset);
+// Reads `size` bytes at `offset` of the file; false, never a fatal error,
+// when they cannot be read (for data from files that may be damaged).
+bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size);
 void WriteBytes(FILE* file, const void* addr, int32_t size);
 
 struct MasterDirectory;
@@ -253,6 +256,40 @@ void EditSectorInfo();
 void DisplayHelp();
 
 // ---------------------------------------------------------------------------
+// Wall textures and flats: the names a side definition or a sector can use,
+// read from the master directory when EDIT starts, and their pictures
+// (textures.cpp)
+// ---------------------------------------------------------------------------
+
+// One name of a list, as the level format keeps it (8 bytes, NUL-padded,
+// upper case), and where its picture is.
+struct PicName {
+  char name[8];
+  MDirPtr entry;   // wall texture: its TEXTURE entry; flat: its own entry; "-": nullptr
+  int32_t offset;  // wall texture: where its definition starts in that entry
+};
+using PNPtr = PicName*;
+
+// Wall textures in the order of TEXTURE1 and TEXTURE2, after "-" (no
+// texture); flats in the order of the master directory. Both are empty when
+// the master directory has none.
+extern PNPtr WallTextures;
+extern int NumWallTextures;
+extern PNPtr Flats;
+extern int NumFlats;
+
+void ReadTextureNames();
+void ForgetTextureNames();  // also called by ForgetLevelData
+
+// The preview's picture box and its place in a chooser.
+inline constexpr int PreviewWidth = 256;
+inline constexpr int PreviewHeight = 240;
+// Draws wall texture or flat `n` of its list in the box whose top left pixel
+// is (x0, y0), scaled to fit, with its size in pixels under the box; a
+// picture that cannot be drawn leaves the box empty with a short note.
+void DrawPicturePreview(bool flat, int n, int x0, int y0);
+
+// ---------------------------------------------------------------------------
 // Thing catalogue (thing.cpp)
 // ---------------------------------------------------------------------------
 
@@ -315,4 +352,7 @@ int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const 
 int DisplayMenu(int x0, int y0, const char* menutitle, ...);        // texts, then nullptr
 int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...);  // types, then 0
 int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv);
+// The chooser of a wall texture (`flat` false) or a flat: stores the chosen
+// name in `name` and returns true, or returns false and changes nothing.
+bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]);
 void NotImplemented();

@@ -239,6 +239,12 @@ void outtextxy(int x, int y, const char* text) {
   }
 }
 
+void putpixel(int x, int y, int color) {
+  if (x < 0 || x >= ScreenWidth || y < 0 || y >= ScreenHeight) return;
+  Frame[y * ScreenWidth + x] = static_cast<uint8_t>(color & 15);
+  Changed();
+}
+
 const uint8_t* FramePixels() { return Frame; }
 
 uint8_t FramePixel(int x, int y) {

@@ -50,6 +50,7 @@ void bar(int left, int top, int right, int bottom);  // solid, corners included
 void line(int x1, int y1, int x2, int y2);           // clipped to the screen
 void outtextxy(int x, int y, const char* text);      // glyph pixels only
 void setwritemode(int mode);                         // CopyPut or XorPut
+void putpixel(int x, int y, int color);              // one pixel, copied; nothing off the screen
 
 // The frame as it is now: ScreenWidth * ScreenHeight colour indices, row by row.
 const uint8_t* FramePixels();
