@@ -503,7 +503,10 @@ void BuildNewMainWad(const char* filename) {
   for (MDirPtr node = MasterDir; node; node = node->next, index++) {
     if (index % 100 == 0) std::printf("Outputting directory %04d...\r", index);
     uint8_t entry[16];
-    PutLE32(entry, node->dir.start == 0 ? 0 : offset);
+    // Every entry with data is named by its offset in the new file. Only an
+    // empty entry at start 0 keeps its 0: for one with data, 0 would name
+    // the new file's header instead of the bytes copied for it.
+    PutLE32(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset);
     PutLE32(entry + 4, node->dir.size);
     std::memcpy(entry + 8, node->dir.name, 8);
     WriteBytes(file, entry, 16);

@@ -476,20 +476,28 @@ TEST_F(ProgramTest, BuildTakesPatchedLevelsFromTheirPatch) {
 
 TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
   // Built by hand: a marker of size 0 at a non-zero start gets the running
-  // offset; one at start 0 keeps 0; entries around the chunk size.
-  std::vector<std::pair<std::string, int64_t>> entries = {{"A", 32768}, {"MARK", 0}, {"B", 32769},
-                                                          {"C", 65536}, {"ZERO", 0}, {"D", 1}};
+  // offset; an empty one at start 0 keeps 0; entries around the chunk size.
+  // An entry with data at start 0 (it reads the source's first bytes) gets
+  // its real offset like any other: start 0 would name the new file's header.
+  struct Entry {
+    std::string name;
+    int64_t size;
+    bool atZero;  // its start in the source is 0
+  };
+  std::vector<Entry> entries = {{"A", 32768, false}, {"MARK", 0, false}, {"B", 32769, false},
+                                {"C", 65536, false}, {"ZERO", 0, true},  {"HEAD", 12, true},
+                                {"D", 1, false}};
   Bytes data;
   Bytes dirbytes;
   std::vector<Bytes> contents;
   for (size_t i = 0; i < entries.size(); i++) {
-    Bytes c(size_t(entries[i].second));
+    Bytes c(size_t(entries[i].size));
     for (size_t j = 0; j < c.size(); j++) c[j] = uint8_t((j * 7 + i) % 251);
     data.insert(data.end(), 3, 0xEE);  // gaps in the source
-    fixture::Put32(dirbytes, entries[i].first == "ZERO" ? 0 : 12 + int64_t(data.size()));
-    fixture::Put32(dirbytes, entries[i].second);
-    fixture::PutName(dirbytes, entries[i].first);
-    data.insert(data.end(), c.begin(), c.end());
+    fixture::Put32(dirbytes, entries[i].atZero ? 0 : 12 + int64_t(data.size()));
+    fixture::Put32(dirbytes, entries[i].size);
+    fixture::PutName(dirbytes, entries[i].name);
+    if (!entries[i].atZero) data.insert(data.end(), c.begin(), c.end());
     contents.push_back(c);
   }
   Bytes file{'I', 'W', 'A', 'D'};
@@ -498,25 +506,27 @@ TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
   file.insert(file.end(), data.begin(), data.end());
   file.insert(file.end(), dirbytes.begin(), dirbytes.end());
   Wad::WriteFile(dir / "src.wad", file);
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].atZero) contents[i].assign(file.begin(), file.begin() + entries[i].size);
 
   std::vector<int64_t> sizes;
-  for (auto& e : entries) sizes.push_back(e.second);
+  for (auto& e : entries) sizes.push_back(e.size);
   ExpectSession(this, {"src.wad"}, Loading("src.wad"),
                 {{"B out.wad", BuildOutput("out.wad", sizes)}});
   auto built = fixture::ReadWadFile(dir / "out.wad");
   EXPECT_EQ(built.type, "IWAD");
-  ASSERT_EQ(built.dirsize, 6);
+  ASSERT_EQ(size_t(built.dirsize), entries.size());
   int64_t offset = 12;
   for (size_t i = 0; i < entries.size(); i++) {
-    SCOPED_TRACE(entries[i].first);
-    EXPECT_EQ(built.entries[i].name, entries[i].first);
-    EXPECT_EQ(built.entries[i].size, entries[i].second);
-    EXPECT_EQ(built.entries[i].start, entries[i].first == "ZERO" ? 0 : offset);
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(built.entries[i].name, entries[i].name);
+    EXPECT_EQ(built.entries[i].size, entries[i].size);
+    EXPECT_EQ(built.entries[i].start, entries[i].atZero && entries[i].size == 0 ? 0 : offset);
     EXPECT_EQ(built.entries[i].data, contents[i]);
-    offset += entries[i].second;
+    offset += entries[i].size;
   }
   EXPECT_EQ(built.dirstart, offset);
-  EXPECT_EQ(built.filesize, size_t(offset + 16 * 6));
+  EXPECT_EQ(built.filesize, size_t(offset) + 16 * entries.size());
 }
 
 TEST_F(ProgramTest, BuildShowsDirectoryProgressEveryHundred) {
