@@ -222,8 +222,9 @@ void ListCommand(const char* wadname, const char* outname) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  WadPtr wad = WadFileList;
-  while (wad && strcasecmp(wad->filename, wadname) != 0) wad = wad->next;
+  // Found as the overwrite guard finds it: by name without regard to case,
+  // or as the same file under another name.
+  WadPtr wad = FindOpenWadFile(wadname);
   if (!wad) {
     std::printf("[Wad file \"%s\" is not open.]\n", wadname);
     return;

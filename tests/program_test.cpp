@@ -85,6 +85,15 @@ std::string FileHead(const std::string& name) {
          "\n\nNAME____  SIZE__  START____  END______\n";
 }
 
+// The console listing of a WAD file's directory that has no pause in it.
+std::string FileListing(const Wad& wad, const std::string& name) {
+  std::string list = FileHead(name);
+  for (auto& e : fixture::ParseWad(wad.Build()).entries)
+    list += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
+                   (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+  return list;
+}
+
 class ProgramTest : public testing::Test {
  public:
   void SetUp() override { dir = fixture::TempDir("program"); }
@@ -178,6 +187,10 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"build Main.Wad", Format(opened.c_str(), "Main.Wad")},
       {"L", "[Wad file name argument missing.]\n"},
       {"list x.wad", "[Wad file \"x.wad\" is not open.]\n"},
+      // Another name of an open file finds it, as the overwrite guard does;
+      // the listing shows the name it was opened under.
+      {"l ./patch12.wad", FileListing(PatchFor("E1M2"), "patch12.wad")},
+      {"L ./PATCH12.WAD", "[Wad file \"./PATCH12.WAD\" is not open.]\n"},
       {"M main.WAD", Format(opened.c_str(), "main.WAD")},
       {"L PATCH12.WAD patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"D", "[Object name argument missing.]\n"},
@@ -380,11 +393,7 @@ TEST_F(ProgramTest, ListingFilesHoldBannerListingAndEnd) {
   auto lines = MasterLines(w, "many.wad");
   std::string master = MasterHead;
   for (auto& l : lines) master += l;
-  auto read = fixture::ParseWad(w.Build());
-  std::string list = FileHead("many.wad");
-  for (auto& e : read.entries)
-    list += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
-                   (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+  std::string list = FileListing(w, "many.wad");
   ExpectSession(
       this, {"many.wad"}, Loading("many.wad"),
       {
