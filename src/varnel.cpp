@@ -1,8 +1,6 @@
 // Start-up, fatal errors, memory, beep and the command prompt.
 #include "varnel.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -108,9 +106,14 @@ bool ReadCommandLine(char input[InputSize]) {
   size_t length = 0;
   int c;
   bool any = false;
+  bool cr = false;  // the line read so far ends in a CR
   while ((c = std::getchar()) != EOF && c != '\n') {
     any = true;
-    if (length < InputSize - 1) input[length++] = static_cast<char>(c);
+    // A CR right before the line's end belongs to the line end (CR LF); a CR
+    // anywhere else is part of the line.
+    if (cr && length < InputSize - 1) input[length++] = '\r';
+    cr = c == '\r';
+    if (!cr && length < InputSize - 1) input[length++] = static_cast<char>(c);
   }
   input[length] = '\0';
   return any || c == '\n';

@@ -167,6 +167,13 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"BU x", "[Unknown command \"BU\"!]\n"},
       {"QU", "[Unknown command \"QU\"!]\n"},
       {"\tW", "[Unknown command \"\tW\"!]\n"},
+      // A CR right before the line end belongs to the line end (CR LF);
+      // anywhere else it is part of the line.
+      {"w\r", wads},
+      {"l patch12.wad\r", FileListing(PatchFor("E1M2"), "patch12.wad")},
+      {"w\r\r", "[Unknown command \"W\r\"!]\n"},
+      {"W\rX", "[Unknown command \"W\rX\"!]\n"},
+      {"\r", "[Please enter a command.]\n"},
       {"e", "[Game episode number missing.]\n"},
       {"E 4", "[Game level number missing.]\n"},
       {"E 0 5 x.wad", "[Invalid game episode number (0).]\n"},
@@ -246,6 +253,11 @@ TEST_F(ProgramTest, QuitIgnoresExtraWordsAndLeavesTheRest) {
   auto r = Run({"main.wad"}, "QUIT NOW\nW\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Banner + Loading("main.wad") + Goodbye);
+  // Lines ended by CR LF: Q quits there, not at the end of input.
+  r = Run({"main.wad"}, "w\r\nq\r\nW\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt +
+                       "main.wad              IWAD  (Main wad file)\n" + Goodbye);
 }
 
 // A main WAD of `count` small entries.
