@@ -60,15 +60,45 @@ class RawTerminal {
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
-  // Reads the rest of an escape sequence (an arrow or function key) that
-  // arrives with its Esc, so that it does not reach the next prompt line.
-  void SkipEscapeSequence() {
+  // Reads the rest of a key that the terminal sends as several bytes, so
+  // that one key press is one keystroke and the rest does not reach the next
+  // read or prompt line: the escape sequence of an arrow or function key
+  // after its Esc, the continuation bytes of a UTF-8 character after its
+  // first byte.
+  void SkipRestOfKey(int first) {
     if (!TerminalRaw) return;
+    int continuations = first >= 0xF0 && first <= 0xF7   ? 3
+                        : first >= 0xE0 && first <= 0xEF ? 2
+                        : first >= 0xC0 && first <= 0xDF ? 1
+                                                         : 0;
+    if (first != 0x1B && continuations == 0) return;
     struct termios quick = SavedTerminal;
     quick.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     quick.c_cc[VMIN] = 0;
     quick.c_cc[VTIME] = 1;  // a tenth of a second
     if (tcsetattr(STDIN_FILENO, TCSANOW, &quick) != 0) return;
+    if (first == 0x1B)
+      SkipEscapeSequence();
+    else
+      SkipContinuations(continuations);
+  }
+
+ private:
+  static void SkipContinuations(int count) {
+    for (int i = 0; i < count; i++) {
+      int c = std::getchar();
+      if (c == EOF) {
+        std::clearerr(stdin);
+        return;
+      }
+      if (c < 0x80 || c > 0xBF) {
+        std::ungetc(c, stdin);  // not part of the character: a key of its own
+        return;
+      }
+    }
+  }
+
+  static void SkipEscapeSequence() {
     int c = std::getchar();
     if (c == '[' || c == 'O') {
       // Parameter and intermediate bytes, up to the final byte.
@@ -80,7 +110,6 @@ class RawTerminal {
     if (c == EOF) std::clearerr(stdin);
   }
 
- private:
   bool installed_ = false;
 };
 
@@ -92,7 +121,7 @@ int ConsoleReadKey() {
   if (isatty(STDIN_FILENO)) {
     RawTerminal raw;
     c = std::getchar();
-    if (c == 0x1B) raw.SkipEscapeSequence();
+    raw.SkipRestOfKey(c);
   } else {
     c = std::getchar();
   }
