@@ -308,10 +308,17 @@ FILE* CreateOutputFile(const char* target, bool text) {
   if (fd < 0) return nullptr;
   temp = name.data();
 
-  // An overwritten file keeps its permissions; a new one gets those of any
-  // newly created file.
+  // An overwritten file keeps its owner and group where the system allows
+  // (the owner only for a privileged user; the group also for its owner
+  // when the owner belongs to it), and its permissions, set after the owner
+  // since changing the owner may clear the set-user-ID and set-group-ID
+  // bits. A new file gets the owner and permissions of any newly created
+  // file.
   mode_t mode;
   if (exists) {
+    bool owned =
+        fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    (void)owned;  // where neither is allowed, the file becomes the writer's
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);

@@ -2,6 +2,7 @@
 // output compared exactly, exit statuses, and written files byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -548,6 +549,50 @@ TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
   }
   EXPECT_EQ(built.dirstart, offset);
   EXPECT_EQ(built.filesize, size_t(offset) + 16 * entries.size());
+}
+
+TEST_F(ProgramTest, ReplacedFilesKeepTheirOwnerGroupAndPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can give a file to another owner";
+  // Files of another user, replaced by root through every writing command:
+  // each keeps its owner, group and permissions (set-group-ID bit included,
+  // which a change of owner may clear). A new file is root's own.
+  Wad w = MainWad();
+  w.Write(dir / "main.wad");
+  struct Case {
+    std::string line, file, console;
+    bool existing;
+  };
+  const std::vector<Case> cases = {
+      {"B built.wad", "built.wad", BuildOutput("built.wad", Sizes(w)), true},
+      {"L main.wad list.txt", "list.txt", "Outputting directory of \"main.wad\" to \"list.txt\".\n",
+       true},
+      {"M master.txt", "master.txt", "Outputting master directory to \"master.txt\".\n", true},
+      {"D PLAYPAL dump.txt", "dump.txt", "Outputting directory entry data to \"dump.txt\".\n",
+       true},
+      {"B fresh.wad", "fresh.wad", BuildOutput("fresh.wad", Sizes(w)), false},
+  };
+  std::vector<Exchange> exchanges;
+  for (const Case& c : cases) {
+    exchanges.push_back({c.line, c.console});
+    if (!c.existing) continue;
+    const std::string path = (dir / c.file).string();
+    Wad::WriteFile(path, Bytes(5000, 'x'));
+    ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(path.c_str(), 02640), 0);
+  }
+  ExpectSession(this, {"main.wad"}, Loading("main.wad"), exchanges);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    struct stat st;
+    ASSERT_EQ(stat((dir / c.file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.existing ? 4321u : geteuid());
+    EXPECT_EQ(st.st_gid, c.existing ? 8765u : getegid());
+    if (c.existing) {
+      EXPECT_EQ(st.st_mode & 07777, 02640u);
+    }
+    EXPECT_NE(st.st_size, 5000);  // replaced
+  }
+  EXPECT_EQ(fixture::ReadFile(dir / "built.wad"), w.Build());
 }
 
 TEST_F(ProgramTest, BuildShowsDirectoryProgressEveryHundred) {
