@@ -2,6 +2,7 @@
 #include "varnel.h"
 
 int main(int argc, char* argv[]) {
+  InstallStopHandlers();
   Credits(stdout);
   ParseArgs(argc, argv);
   OpenWadFiles(argc - 1, argv + 1);

@@ -1,6 +1,9 @@
 // Start-up, fatal errors, memory, beep and the command prompt.
 #include "varnel.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -69,6 +72,57 @@ void ProgError(const char* errstr, ...) {
   }
   ExitProgram(5);
 }
+
+// ---------------------------------------------------------------------------
+// Stop signals
+// ---------------------------------------------------------------------------
+
+namespace {
+void OnStopSignal(int sig) {
+  StopCleanup();
+  StopBySignal(sig);
+}
+}  // namespace
+
+void InstallStopHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  // While one stop is handled, another one waits: the clean-up runs once.
+  for (int sig : StopSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : StopSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void StopCleanup() {
+  RemoveTemporaryOutputFiles();
+  RestoreConsoleMode();
+}
+
+void StopBySignal(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);                                // pending while blocked (inside the handler) ...
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // ... delivered here
+  _exit(128 + sig);                          // a signal whose default action is not to end
+}
+
+void BlockStopSignals(sigset_t* saved) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : StopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_BLOCK, &stops, saved);
+}
+
+void RestoreStopSignals(const sigset_t* saved) { sigprocmask(SIG_SETMASK, saved, nullptr); }
 
 void* GetMemory(size_t size) {
   if (size == 0) return nullptr;

@@ -1,4 +1,6 @@
 // WAD files, the master directory, listings and dump, building a main WAD.
+#include <limits.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,9 +246,38 @@ struct OutputFile {
   FILE* file;
   std::string temp;
   std::string target;
+  int slot;  // its place in TempFiles, -1 for none
 };
 std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
+
+// The names of the temporary files not yet renamed into place, where a stop
+// signal's handler can read them: fixed storage, no allocation. Slots change
+// only while the stop signals are blocked, so the handler never sees one
+// half made.
+constexpr int MaxTempFiles = 8;
+struct TempFile {
+  volatile sig_atomic_t used;
+  char path[PATH_MAX];
+};
+TempFile TempFiles[MaxTempFiles];
+
+// Takes a slot for `path`; -1 when every slot is taken (or the name is too
+// long for any file system call to accept).
+int TakeTempSlot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < MaxTempFiles; i++) {
+    if (TempFiles[i].used) continue;
+    std::memcpy(TempFiles[i].path, path.c_str(), path.size() + 1);
+    TempFiles[i].used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void FreeTempSlot(int slot) {
+  if (slot >= 0 && slot < MaxTempFiles) TempFiles[slot].used = 0;
+}
 
 // Takes the buffer of a stream about to be closed: it must outlive the close.
 std::unique_ptr<char[]> TakeBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
@@ -289,7 +320,7 @@ FILE* CreateOutputFile(const char* target, bool text) {
   // nothing to put in its place.
   if (exists && !S_ISREG(st.st_mode)) {
     FILE* file = std::fopen(target, text ? "w" : "wb");
-    if (file) OutputFiles.push_back({file, std::string(), path});
+    if (file) OutputFiles.push_back({file, std::string(), path, -1});
     return file;
   }
   // Writing to a symbolic link replaces the file it points to, as writing
@@ -304,7 +335,18 @@ FILE* CreateOutputFile(const char* target, bool text) {
   std::string temp = folder + "." + base + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
+  // The file is made and its name put where a stop signal's handler finds it
+  // with no signal in between, so that a stop never leaves it behind.
+  sigset_t saved;
+  BlockStopSignals(&saved);
   int fd = mkstemp(name.data());
+  int slot = fd >= 0 ? TakeTempSlot(name.data()) : -1;
+  if (fd >= 0 && slot < 0) {
+    close(fd);
+    unlink(name.data());
+    fd = -1;
+  }
+  RestoreStopSignals(&saved);
   if (fd < 0) return nullptr;
   temp = name.data();
 
@@ -330,10 +372,13 @@ FILE* CreateOutputFile(const char* target, bool text) {
   FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) {
     close(fd);
+    BlockStopSignals(&saved);
     unlink(temp.c_str());
+    FreeTempSlot(slot);
+    RestoreStopSignals(&saved);
     return nullptr;
   }
-  OutputFiles.push_back({file, temp, path});
+  OutputFiles.push_back({file, temp, path, slot});
   GiveBuffer(OutputBuffers, file, OutputStreamBuffer);
   return file;
 }
@@ -347,8 +392,15 @@ void CommitOutputFile(FILE* file) {
     failed = std::fclose(file) != 0 || failed;
     out.file = nullptr;  // closed, whatever happens next
     buffer.reset();
-    if (failed || (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0))
-      ProgError("error writing to file");
+    if (!failed && !out.temp.empty()) {
+      // Renamed and forgotten with no stop signal in between.
+      sigset_t saved;
+      BlockStopSignals(&saved);
+      failed = std::rename(out.temp.c_str(), out.target.c_str()) != 0;
+      if (!failed) FreeTempSlot(out.slot);
+      RestoreStopSignals(&saved);
+    }
+    if (failed) ProgError("error writing to file");
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
     return;
   }
@@ -361,9 +413,19 @@ void DiscardOutputFiles() {
   files.swap(OutputFiles);
   for (auto& out : files) {
     if (out.file) std::fclose(out.file);
-    if (!out.temp.empty()) unlink(out.temp.c_str());
+    if (out.temp.empty()) continue;
+    sigset_t saved;
+    BlockStopSignals(&saved);
+    unlink(out.temp.c_str());
+    FreeTempSlot(out.slot);
+    RestoreStopSignals(&saved);
   }
   OutputBuffers.clear();
+}
+
+void RemoveTemporaryOutputFiles() {
+  for (TempFile& temp : TempFiles)
+    if (temp.used) unlink(temp.path);
 }
 
 // ---------------------------------------------------------------------------

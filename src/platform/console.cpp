@@ -1,6 +1,7 @@
 // One keystroke from the console without echo. When standard input is a
 // terminal it is switched to raw mode for the read and restored afterwards,
-// also when a signal ends the program meanwhile. The key is read through the
+// also when a signal ends the program meanwhile (then the program's own stop
+// handler, if any, runs next). The key is read through the
 // stdio stream that the prompt reads lines from, so nothing buffered there is
 // lost.
 #include <signal.h>
@@ -27,10 +28,13 @@ void RestoreTerminal() {
   }
 }
 
-// Puts the terminal back and lets the signal do what it would have done.
+// Puts the terminal back and lets the signal do what it would have done
+// without this read: the handler in place before the read gets it as soon as
+// this one returns (the signal is held back until then).
 void OnSignal(int sig) {
   RestoreTerminal();
-  signal(sig, SIG_DFL);
+  for (size_t i = 0; i < std::size(RestoredSignals); i++)
+    if (RestoredSignals[i] == sig) sigaction(sig, &OldActions[i], nullptr);
   raise(sig);
 }
 
@@ -114,6 +118,8 @@ class RawTerminal {
 };
 
 }  // namespace
+
+void RestoreConsoleMode() { RestoreTerminal(); }
 
 int ConsoleReadKey() {
   std::fflush(stdout);
