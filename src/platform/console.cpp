@@ -46,8 +46,11 @@ class RawTerminal {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
+    // A signal the program ignores stays ignored.
     for (size_t i = 0; i < std::size(RestoredSignals); i++)
-      sigaction(RestoredSignals[i], &sa, &OldActions[i]);
+      if (sigaction(RestoredSignals[i], &sa, &OldActions[i]) == 0 &&
+          OldActions[i].sa_handler == SIG_IGN)
+        sigaction(RestoredSignals[i], &OldActions[i], nullptr);
     installed_ = true;
     struct termios raw = SavedTerminal;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
