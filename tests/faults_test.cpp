@@ -523,7 +523,9 @@ TEST_F(FaultsTest, StopSignalAtAPauseRestoresTheTerminal) {
   ASSERT_EQ(write(master, "m\n", 2), 2);
   for (int i = 0; i < 2000 && !raw(); i++) readFor(10);
   ASSERT_TRUE(raw()) << out;
-  EXPECT_NE(out.find("[Q to abort, any other key to continue]"), std::string::npos);
+  const std::string pause = "[Q to abort, any other key to continue]";
+  for (int i = 0; i < 2000 && out.find(pause) == std::string::npos; i++) readFor(10);
+  EXPECT_NE(out.find(pause), std::string::npos) << out;
   kill(pid, SIGINT);
   int ws = 0;
   waitpid(pid, &ws, 0);
