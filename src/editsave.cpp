@@ -14,31 +14,8 @@
 
 namespace {
 
-constexpr int32_t CopyChunk = 32768;
-constexpr size_t CopyBufferSize = 32770;
-
 // The marker and the ten entries of a level.
 constexpr int LevelEntries = 11;
-
-// The copy buffer, released however the save ends.
-struct CopyBuffer {
-  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
-  CopyBuffer() = default;
-  CopyBuffer(const CopyBuffer&) = delete;
-  CopyBuffer& operator=(const CopyBuffer&) = delete;
-  ~CopyBuffer() { FreeMemory(bytes); }
-};
-
-void PutLE32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-void WriteLE32(FILE* file, int32_t v) {
-  uint8_t bytes[4];
-  PutLE32(bytes, v);
-  WriteBytes(file, bytes, 4);
-}
 
 // Writes `count` records in their file layout.
 template <class T>
@@ -60,20 +37,6 @@ void WriteRecords(FILE* file, const T* records, int16_t count, uint8_t* buffer) 
   }
 }
 
-// Copies the data of `node` from its WAD file, in chunks of at most 32768
-// bytes, so that an entry of any size passes through the one buffer.
-void CopyEntry(FILE* file, MDirPtr node, uint8_t* buffer) {
-  BasicWadSeek(node->wadfile, node->dir.start);
-  int32_t left = node->dir.size;
-  while (left > CopyChunk) {
-    BasicWadRead(node->wadfile, buffer, CopyChunk);
-    WriteBytes(file, buffer, CopyChunk);
-    left -= CopyChunk;
-  }
-  BasicWadRead(node->wadfile, buffer, left);
-  WriteBytes(file, buffer, left);
-}
-
 int32_t RecordBytes(int16_t count, size_t recordSize) {
   return count > 0 ? static_cast<int32_t>(count) * static_cast<int32_t>(recordSize) : 0;
 }
@@ -84,9 +47,7 @@ void SaveLevelData(const char* outfile) {
   std::printf("Saving data to \"%s\"...\n", outfile);
   if (!Level) ProgError("no level loaded");
 
-  char levelName[9];
-  std::memcpy(levelName, Level->dir.name, 8);
-  levelName[8] = '\0';
+  const WadName levelName(Level->dir.name);
 
   // The marker and the ten nodes after it, by position: all of them are
   // needed, so a short master directory is refused before anything is made.
@@ -95,7 +56,8 @@ void SaveLevelData(const char* outfile) {
   for (int n = 1; n < LevelEntries; n++) {
     nodes[n] = nodes[n - 1]->next;
     if (!nodes[n])
-      ProgError("level %s has fewer than ten entries after it in the master directory", levelName);
+      ProgError("level %s has fewer than ten entries after it in the master directory",
+                levelName.c_str());
   }
 
   // The copies are read from the open WAD files while the patch is written:
@@ -127,7 +89,7 @@ void SaveLevelData(const char* outfile) {
     if (nodes[n]->dir.size < 0) ProgError("error reading from \"%s\"", nodes[n]->wadfile->filename);
   int64_t total = 12;
   for (const Planned& e : entries) total += e.size;
-  if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName);
+  if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName.c_str());
 
   FILE* file = CreateOutputFile(outfile, false);
   if (!file) ProgError("Unable to open file \"%s\"", outfile);
@@ -162,11 +124,10 @@ void SaveLevelData(const char* outfile) {
   }
   WriteBytes(file, directory, sizeof directory);
 
-  if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
-  WriteLE32(file, dirstart);
+  WriteDirectoryStart(file, dirstart);
   // What the level's derived data depends on has changed: it is rebuilt in
   // the written file before the file is put in place. Otherwise the file
   // keeps exactly the bytes written above.
-  if (LevelGeometryChanged()) RebuildLevelNodes(file, outfile, levelName);
+  if (LevelGeometryChanged()) RebuildLevelNodes(file, outfile, levelName.c_str());
   CommitOutputFile(file);
 }
