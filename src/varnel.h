@@ -126,9 +126,18 @@ WadPtr FindOpenWadFile(const char* name);
 // CreateOutputFile returns nullptr when the temporary file cannot be made.
 FILE* CreateOutputFile(const char* target, bool text);
 void CommitOutputFile(FILE* file);  // closes the file and renames it into place
-void DiscardOutputFiles();          // closes and removes every uncommitted one
-// Removes the temporary file of every uncommitted output file, leaving their
-// streams alone. Async-signal-safe: the stop signals' clean-up calls it.
+void DiscardOutputFiles();          // closes and removes every uncommitted one (and scratch files)
+// The temporary name an output file is written under until it is committed;
+// nullptr for a device, which is written in place.
+const char* OutputFileTempName(FILE* file);
+// A new empty scratch file in the folder of `target`, for another program to
+// write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a
+// fatal error. Returns its name, or nullptr when it cannot be made.
+const char* CreateScratchFile(const char* target);
+void RemoveScratchFile(const char* name);
+// Removes the temporary file of every uncommitted output file and every
+// scratch file, leaving their streams alone. Async-signal-safe: the stop
+// signals' clean-up calls it.
 void RemoveTemporaryOutputFiles();
 
 void ListMasterDirectory(FILE* file);
@@ -207,6 +216,40 @@ extern int16_t MinX, MaxX, MinY, MaxY;
 void ReadLevelData(int16_t game, int16_t level);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
+
+// The geometry of the level as loaded (or as last saved in place): what the
+// level's derived data (SEGS, SSECTORS, NODES, BLOCKMAP, REJECT) depends on.
+// ReadLevelData takes it, ForgetLevelData releases it.
+struct GeometryLine {
+  int16_t start, end;          // vertex indices
+  int16_t sidedef1, sidedef2;  // side definition indices
+};
+struct LevelGeometry {
+  int16_t numVertexes, numLineDefs, numSideDefs, numSectors;
+  Vertex* vertexes;      // numVertexes positions
+  GeometryLine* lines;   // numLineDefs records
+  int16_t* sideSectors;  // numSideDefs sector numbers
+};
+extern LevelGeometry SavedGeometry;
+
+// True when the level in memory differs from the snapshot in a vertex
+// position, a line's vertexes or side definitions, a side definition's
+// sector, or the number of vertexes, lines, side definitions or sectors.
+bool LevelGeometryChanged();
+// Takes a new snapshot of the level in memory.
+void MarkLevelGeometrySaved();
+
+// Node building (nodebuild.cpp). After the patch of the loaded level has
+// been written to `patch` (an output file, not yet committed), runs the node
+// builder on it and replaces the file's contents with the rebuilt level.
+// The builder is `zdbsp`, or the program VARNEL_NODEBUILDER names; "none"
+// skips the step. On any failure the file stays as written and one console
+// line says why. Returns true when the file now holds the rebuilt level;
+// then the loaded level's Vertexes (with the split points after the
+// others), Segs and SSectors are those of the file.
+bool RebuildLevelNodes(FILE* patch, const char* outfile, const char* levelName);
+// How long the node builder may run, in milliseconds, before it is killed.
+extern int NodeBuilderTimeLimit;
 
 // The editing run (editrun.cpp)
 void EditLevel(int16_t game, int16_t level, const char* dest);

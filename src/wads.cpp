@@ -268,6 +268,9 @@ struct OutputFile {
 };
 std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
+// Scratch files for other programs to write, each name in a block of its
+// own so that the names handed out stay where they are.
+std::vector<std::unique_ptr<std::string>> ScratchFiles;
 
 // The names of the temporary files not yet renamed into place, where a stop
 // signal's handler can read them: fixed storage, no allocation. Slots change
@@ -295,6 +298,12 @@ int TakeTempSlot(const std::string& path) {
 
 void FreeTempSlot(int slot) {
   if (slot >= 0 && slot < MaxTempFiles) TempFiles[slot].used = 0;
+}
+
+// Frees the slot that holds `path` (a scratch file keeps only its name).
+void FreeTempSlotOf(const char* path) {
+  for (int i = 0; i < MaxTempFiles; i++)
+    if (TempFiles[i].used && std::strcmp(TempFiles[i].path, path) == 0) TempFiles[i].used = 0;
 }
 
 // Takes the buffer of a stream about to be closed: it must outlive the close.
@@ -328,6 +337,33 @@ static std::string FollowLinks(std::string path) {
   return path;
 }
 
+// The temporary name beside `path` (links followed), made by mkstemp: an
+// open descriptor, the name and its slot in TempFiles, or -1. The file is
+// made and its name put where a stop signal's handler finds it with no
+// signal in between, so that a stop never leaves it behind.
+static int MakeTempBeside(const std::string& target, std::string& temp, int& slot) {
+  std::string path = FollowLinks(target);
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
+  std::string pattern = folder + "." + base + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  sigset_t saved;
+  BlockStopSignals(&saved);
+  int fd = mkstemp(name.data());
+  slot = fd >= 0 ? TakeTempSlot(name.data()) : -1;
+  if (fd >= 0 && slot < 0) {
+    close(fd);
+    unlink(name.data());
+    fd = -1;
+  }
+  RestoreStopSignals(&saved);
+  if (fd >= 0) temp = name.data();
+  return fd;
+}
+
 FILE* CreateOutputFile(const char* target, bool text) {
   std::string path = target;
   struct stat st;
@@ -345,28 +381,10 @@ FILE* CreateOutputFile(const char* target, bool text) {
   // through it would, and keeps the link; a link to a file not yet made
   // creates that file.
   path = FollowLinks(path);
-
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
-  std::string temp = folder + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  // The file is made and its name put where a stop signal's handler finds it
-  // with no signal in between, so that a stop never leaves it behind.
-  sigset_t saved;
-  BlockStopSignals(&saved);
-  int fd = mkstemp(name.data());
-  int slot = fd >= 0 ? TakeTempSlot(name.data()) : -1;
-  if (fd >= 0 && slot < 0) {
-    close(fd);
-    unlink(name.data());
-    fd = -1;
-  }
-  RestoreStopSignals(&saved);
+  std::string temp;
+  int slot = -1;
+  int fd = MakeTempBeside(path, temp, slot);
   if (fd < 0) return nullptr;
-  temp = name.data();
 
   // An overwritten file keeps its owner and group where the system allows
   // (the owner only for a privileged user; the group also for its owner
@@ -390,6 +408,7 @@ FILE* CreateOutputFile(const char* target, bool text) {
   FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) {
     close(fd);
+    sigset_t saved;
     BlockStopSignals(&saved);
     unlink(temp.c_str());
     FreeTempSlot(slot);
@@ -439,6 +458,43 @@ void DiscardOutputFiles() {
     RestoreStopSignals(&saved);
   }
   OutputBuffers.clear();
+  sigset_t saved;
+  BlockStopSignals(&saved);
+  for (auto& name : ScratchFiles) {
+    unlink(name->c_str());
+    FreeTempSlotOf(name->c_str());
+  }
+  RestoreStopSignals(&saved);
+  ScratchFiles.clear();
+}
+
+const char* OutputFileTempName(FILE* file) {
+  for (const OutputFile& out : OutputFiles)
+    if (out.file == file) return out.temp.empty() ? nullptr : out.temp.c_str();
+  return nullptr;
+}
+
+const char* CreateScratchFile(const char* target) {
+  std::string temp;
+  int slot = -1;
+  int fd = MakeTempBeside(target, temp, slot);
+  if (fd < 0) return nullptr;
+  close(fd);
+  ScratchFiles.push_back(std::make_unique<std::string>(temp));
+  return ScratchFiles.back()->c_str();
+}
+
+void RemoveScratchFile(const char* name) {
+  for (size_t i = 0; i < ScratchFiles.size(); i++)
+    if (ScratchFiles[i]->c_str() == name) {
+      sigset_t saved;
+      BlockStopSignals(&saved);
+      unlink(name);
+      FreeTempSlotOf(name);
+      RestoreStopSignals(&saved);
+      ScratchFiles.erase(ScratchFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
 }
 
 void RemoveTemporaryOutputFiles() {

@@ -88,6 +88,12 @@ TEST_F(LevelSaveTest, WritesTheLevelAsElevenEntries) {
 }
 
 TEST_F(LevelSaveTest, WritesTheRecordsAsTheyAreInMemory) {
+  // The records exactly as in memory, as a save without the node builder
+  // writes them (the builder's part is tested in nodebuild_test.cpp).
+  setenv("VARNEL_NODEBUILDER", "none", 1);
+  struct Unset {
+    ~Unset() { unsetenv("VARNEL_NODEBUILDER"); }
+  } unset;
   OpenMain(Write("main.wad", SourceLevel().Build()));
   Load(1, 1);
   const char* before = Path("before.wad");
