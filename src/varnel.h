@@ -132,7 +132,8 @@ void DiscardOutputFiles();          // closes and removes every uncommitted one 
 const char* OutputFileTempName(FILE* file);
 // A new empty scratch file in the folder of `target`, for another program to
 // write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a
-// fatal error. Returns its name, or nullptr when it cannot be made.
+// fatal error (and by RemoveTemporaryOutputFiles on a stop signal). Returns
+// its name, or nullptr when it cannot be made.
 const char* CreateScratchFile(const char* target);
 void RemoveScratchFile(const char* name);
 // Removes the temporary file of every uncommitted output file and every

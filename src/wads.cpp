@@ -270,7 +270,11 @@ std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
 // Scratch files for other programs to write, each name in a block of its
 // own so that the names handed out stay where they are.
-std::vector<std::unique_ptr<std::string>> ScratchFiles;
+struct ScratchFile {
+  std::unique_ptr<std::string> name;
+  int slot;  // its place in TempFiles
+};
+std::vector<ScratchFile> ScratchFiles;
 
 // The names of the temporary files not yet renamed into place, where a stop
 // signal's handler can read them: fixed storage, no allocation. Slots change
@@ -298,12 +302,6 @@ int TakeTempSlot(const std::string& path) {
 
 void FreeTempSlot(int slot) {
   if (slot >= 0 && slot < MaxTempFiles) TempFiles[slot].used = 0;
-}
-
-// Frees the slot that holds `path` (a scratch file keeps only its name).
-void FreeTempSlotOf(const char* path) {
-  for (int i = 0; i < MaxTempFiles; i++)
-    if (TempFiles[i].used && std::strcmp(TempFiles[i].path, path) == 0) TempFiles[i].used = 0;
 }
 
 // Takes the buffer of a stream about to be closed: it must outlive the close.
@@ -364,6 +362,16 @@ static int MakeTempBeside(const std::string& target, std::string& temp, int& slo
   return fd;
 }
 
+// Removes a temporary file and forgets its slot, with no stop signal in
+// between.
+static void RemoveTemp(const std::string& temp, int slot) {
+  sigset_t saved;
+  BlockStopSignals(&saved);
+  unlink(temp.c_str());
+  FreeTempSlot(slot);
+  RestoreStopSignals(&saved);
+}
+
 FILE* CreateOutputFile(const char* target, bool text) {
   std::string path = target;
   struct stat st;
@@ -408,11 +416,7 @@ FILE* CreateOutputFile(const char* target, bool text) {
   FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) {
     close(fd);
-    sigset_t saved;
-    BlockStopSignals(&saved);
-    unlink(temp.c_str());
-    FreeTempSlot(slot);
-    RestoreStopSignals(&saved);
+    RemoveTemp(temp, slot);
     return nullptr;
   }
   OutputFiles.push_back({file, temp, path, slot});
@@ -450,22 +454,12 @@ void DiscardOutputFiles() {
   files.swap(OutputFiles);
   for (auto& out : files) {
     if (out.file) std::fclose(out.file);
-    if (out.temp.empty()) continue;
-    sigset_t saved;
-    BlockStopSignals(&saved);
-    unlink(out.temp.c_str());
-    FreeTempSlot(out.slot);
-    RestoreStopSignals(&saved);
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
   }
   OutputBuffers.clear();
-  sigset_t saved;
-  BlockStopSignals(&saved);
-  for (auto& name : ScratchFiles) {
-    unlink(name->c_str());
-    FreeTempSlotOf(name->c_str());
-  }
-  RestoreStopSignals(&saved);
-  ScratchFiles.clear();
+  std::vector<ScratchFile> scratch;
+  scratch.swap(ScratchFiles);
+  for (auto& file : scratch) RemoveTemp(*file.name, file.slot);
 }
 
 const char* OutputFileTempName(FILE* file) {
@@ -480,18 +474,14 @@ const char* CreateScratchFile(const char* target) {
   int fd = MakeTempBeside(target, temp, slot);
   if (fd < 0) return nullptr;
   close(fd);
-  ScratchFiles.push_back(std::make_unique<std::string>(temp));
-  return ScratchFiles.back()->c_str();
+  ScratchFiles.push_back({std::make_unique<std::string>(temp), slot});
+  return ScratchFiles.back().name->c_str();
 }
 
 void RemoveScratchFile(const char* name) {
   for (size_t i = 0; i < ScratchFiles.size(); i++)
-    if (ScratchFiles[i]->c_str() == name) {
-      sigset_t saved;
-      BlockStopSignals(&saved);
-      unlink(name);
-      FreeTempSlotOf(name);
-      RestoreStopSignals(&saved);
+    if (ScratchFiles[i].name->c_str() == name) {
+      RemoveTemp(*ScratchFiles[i].name, ScratchFiles[i].slot);
       ScratchFiles.erase(ScratchFiles.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
