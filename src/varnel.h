@@ -6,6 +6,8 @@
 // and the editor's state through the globals declared here.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,28 @@ void MainLoop();
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
 [[noreturn]] void ExitProgram(int status);
+
+// Stop signals. SIGINT, SIGTERM and SIGHUP end the program as they would
+// have ended it (a status of 128 + the signal number), but first the
+// temporary output files are removed and the terminal is put back in the mode
+// it had, if Varnel changed it. The handler is made of the two pieces below,
+// so that code which must finish something first (say, a recovery file) can
+// hold the signals back with BlockStopSignals and then, when one came, call
+// them itself.
+inline constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Installs the handler for each stop signal, at start-up. A signal ignored
+// when the program starts (as under nohup) stays ignored.
+void InstallStopHandlers();
+// The clean-up of a stop: removes every uncommitted temporary output file and
+// restores the terminal's mode. Async-signal-safe: no stdio, no allocation.
+void StopCleanup();
+// Ends the program by `sig` with its default action, as though no handler
+// had been installed. Async-signal-safe.
+[[noreturn]] void StopBySignal(int sig);
+// Holds the stop signals back until RestoreStopSignals puts the old signal
+// mask back; a stop signal sent meanwhile is delivered then.
+void BlockStopSignals(sigset_t* saved);
+void RestoreStopSignals(const sigset_t* saved);
 
 #ifdef VARNEL_FUZZING
 // In the fuzzing build GetMemory, ResizeMemory and FreeMemory report every
@@ -108,9 +132,14 @@ void DiscardOutputFiles();          // closes and removes every uncommitted one 
 const char* OutputFileTempName(FILE* file);
 // A new empty scratch file in the folder of `target`, for another program to
 // write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a
-// fatal error. Returns its name, or nullptr when it cannot be made.
+// fatal error (and by RemoveTemporaryOutputFiles on a stop signal). Returns
+// its name, or nullptr when it cannot be made.
 const char* CreateScratchFile(const char* target);
 void RemoveScratchFile(const char* name);
+// Removes the temporary file of every uncommitted output file and every
+// scratch file, leaving their streams alone. Async-signal-safe: the stop
+// signals' clean-up calls it.
+void RemoveTemporaryOutputFiles();
 
 void ListMasterDirectory(FILE* file);
 void ListFileDirectory(FILE* file, WadPtr wad);
