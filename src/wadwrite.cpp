@@ -1,10 +1,12 @@
 // Writing WAD data: what BUILD and the patch save share when they put a WAD
-// file together. Integers in the file's byte order, the placeholder and the
-// final value of the header's directory offset, and the copy of an entry's
-// data from the WAD file it is in, through one buffer in chunks, so that an
-// entry of any size needs no more memory than that buffer. The output file
-// itself (a temporary file renamed into place) is made and committed by
-// CreateOutputFile and CommitOutputFile (wads.cpp).
+// file together. A 32-bit integer in the file's byte order, the header's
+// directory offset written over its placeholder once the data is complete,
+// and the copy of an entry's data from the WAD file it is in, through one
+// buffer in chunks, so that an entry of any size needs no more memory than
+// that buffer. The byte order itself (GetLE32, PutLE32) is inline in
+// varnel.h, for the readers as well. The output file (a temporary file
+// renamed into place when complete) is made and committed by
+// CreateOutputFile and CommitOutputFile in wads.cpp.
 #include <cstdint>
 #include <cstdio>
 
