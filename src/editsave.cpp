@@ -95,9 +95,7 @@ void SaveLevelData(const char* outfile) {
   if (!file) ProgError("Unable to open file \"%s\"", outfile);
 
   // The directory offset is a placeholder until the data is complete.
-  WriteBytes(file, "PWAD", 4);
-  WriteLE32(file, LevelEntries);
-  WriteLE32(file, LevelEntries);
+  WriteWadHeader(file, "PWAD", LevelEntries, LevelEntries);
 
   CopyBuffer copy;
   WriteRecords(file, Things, NumThings, copy.bytes);
@@ -117,9 +115,7 @@ void SaveLevelData(const char* outfile) {
   uint8_t directory[16 * LevelEntries];
   int32_t offset = 12;
   for (int n = 0; n < LevelEntries; n++) {
-    PutLE32(directory + 16 * n, offset);
-    PutLE32(directory + 16 * n + 4, entries[n].size);
-    std::memcpy(directory + 16 * n + 8, entries[n].name, 8);
+    PutDirectoryEntry(directory + 16 * n, offset, entries[n].size, entries[n].name);
     offset += entries[n].size;
   }
   WriteBytes(file, directory, sizeof directory);

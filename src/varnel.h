@@ -174,9 +174,16 @@ void BuildNewMainWad(const char* filename);
 // ---------------------------------------------------------------------------
 
 void WriteLE32(FILE* file, int32_t v);
+// The 12-byte header: `type` ("IWAD" or "PWAD", 4 bytes), the number of
+// directory entries and the directory's offset, which may be a placeholder
+// until the data is complete.
+void WriteWadHeader(FILE* file, const char* type, int32_t entries, int32_t dirstart);
 // Writes the header's directory offset at its place (byte 8) once the data
 // is complete, over the placeholder written first.
 void WriteDirectoryStart(FILE* file, int32_t dirstart);
+// Fills the 16 bytes of a directory entry at `at`: the offset and size of
+// its data, and its name (8 bytes, copied as they stand).
+void PutDirectoryEntry(uint8_t* at, int32_t start, int32_t size, const char* name);
 
 // Entry data is copied in chunks of at most CopyChunk bytes through one
 // buffer, so that an entry of any size passes through it.

@@ -570,9 +570,7 @@ void BuildNewMainWad(const char* filename) {
   FILE* file = CreateOutputFile(filename, false);
   if (!file) ProgError("unable to open file \"%s\"", filename);
 
-  WriteBytes(file, "IWAD", 4);
-  WriteLE32(file, WadFileList ? WadFileList->dirsize : 0);
-  WriteLE32(file, 12);
+  WriteWadHeader(file, "IWAD", WadFileList ? WadFileList->dirsize : 0, 12);
 
   CopyBuffer copy;
   // Offsets in a WAD file are signed 32-bit: a total beyond that cannot be
@@ -594,9 +592,8 @@ void BuildNewMainWad(const char* filename) {
     // Every entry with data is named by its offset in the new file. Only an
     // empty entry at start 0 keeps its 0: for one with data, 0 would name
     // the new file's header instead of the bytes copied for it.
-    PutLE32(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset);
-    PutLE32(entry + 4, node->dir.size);
-    std::memcpy(entry + 8, node->dir.name, 8);
+    PutDirectoryEntry(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset,
+                      node->dir.size, node->dir.name);
     WriteBytes(file, entry, 16);
     offset += node->dir.size;
   }
