@@ -160,7 +160,11 @@ void WriteListingFile(const char* name, Body body) {
 void ShowHelp() {
   std::printf("?                                 -- to display this text\n");
   std::printf("B[uild] <WadFile>                 -- to build a new main WAD file\n");
-  std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
+  // The form of EDIT that fits the open main WAD.
+  if (MapLevels)
+    std::printf("E[dit] <map> <WadFile>            -- to edit a game level saving results to\n");
+  else
+    std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
   std::printf("                                          a patch wad file\n");
   std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
   std::printf("M[aster] [outfile]                -- to list the master directory\n");
@@ -173,6 +177,12 @@ void ShowWads() {
   if (!wad) return;
   std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
   for (wad = wad->next; wad; wad = wad->next) {
+    // A DOOM II level's patch is named by its map number, as MAPnn shows it.
+    if (wad->dirsize > 0 && MapNumber(wad->directory[0].name)) {
+      const char* name = wad->directory[0].name;
+      std::printf("%-20s  PWAD  (Patch wad file for map %c%c)\n", wad->filename, name[3], name[4]);
+      continue;
+    }
     char game = wad->dirsize > 0 ? wad->directory[0].name[1] : '?';
     char level = wad->dirsize > 0 ? wad->directory[0].name[3] : '?';
     std::printf("%-20s  PWAD  (Patch wad file for game %c level %c)\n", wad->filename, game, level);
@@ -191,7 +201,7 @@ void EditCommand(char* gameword, char* levelword, const char* dest) {
     return;
   }
   UpperCase(levelword);
-  if (game < 1 || game > 3) {
+  if (game < 1 || game > NumEpisodes) {
     std::printf("[Invalid game episode number (%s).]\n", gameword);
     return;
   }
@@ -206,6 +216,27 @@ void EditCommand(char* gameword, char* levelword, const char* dest) {
   }
   if (RefuseOpenFile(dest)) return;
   EditLevel(static_cast<int16_t>(game), static_cast<int16_t>(level), dest);
+}
+
+// EDIT with a DOOM II main WAD: one map number, 1 to 32, then the patch
+// file, checked in the order and the words of the episode form.
+void EditMapCommand(char* mapword, const char* dest) {
+  if (!mapword) {
+    std::printf("[Game map number missing.]\n");
+    return;
+  }
+  UpperCase(mapword);
+  long long map = NumberValue(mapword);
+  if (map < 1 || map > 32) {
+    std::printf("[Invalid game map number (%s).]\n", mapword);
+    return;
+  }
+  if (!dest) {
+    std::printf("[Resulting Patch Wadfile name missing.]\n");
+    return;
+  }
+  if (RefuseOpenFile(dest)) return;
+  EditLevel(0, static_cast<int16_t>(map), dest);
 }
 
 void BuildCommand(const char* filename) {
@@ -294,7 +325,10 @@ void MainLoop() {
       std::printf("Goodbye...\n");
       return;
     } else if (IsCommand(com, "EDIT", "E")) {
-      EditCommand(words[1], words[2], words[3]);
+      if (MapLevels)
+        EditMapCommand(words[1], words[2]);
+      else
+        EditCommand(words[1], words[2], words[3]);
     } else if (IsCommand(com, "BUILD", "B")) {
       BuildCommand(words[1]);
     } else if (IsCommand(com, "LIST", "L")) {
