@@ -259,21 +259,24 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
                  {"E 3 9 main.wad", Format(opened.c_str(), "main.wad")}});
 }
 
-// A valid map number goes on to the level itself: it is read under its
-// MAPnn name (here the window cannot open, which ends the run).
-TEST_F(ProgramTest, EditOfAMapReadsItsLevel) {
+// Valid words go on to the level itself: it is read under its name (here
+// the window cannot open, which ends the run). Freedoom's IWADs: episode 4
+// of freedoom1.wad, the maps of freedoom2.wad.
+TEST_F(ProgramTest, EditOfAValidLevelReadsIt) {
   Doom2MainWad().Write(dir / "doom2.wad");
   struct Case {
-    std::string words, level;
+    std::string wad, words, level;
   };
-  for (const Case& c : {Case{"e 2 new.wad", "MAP02"}, Case{"EDIT 32 new.wad", "MAP32"},
-                        Case{"E 1st new.wad", "MAP01"}}) {
+  for (const Case& c :
+       {Case{"doom2.wad", "e 2 new.wad", "MAP02"}, Case{"doom2.wad", "EDIT 32 new.wad", "MAP32"},
+        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"},
+        Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"}, Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
     SCOPED_TRACE(c.words);
-    auto r = fixture::RunProgram(fixture::VarnelBinary(), {"doom2.wad"}, c.words + "\n", dir,
+    auto r = fixture::RunProgram(fixture::VarnelBinary(), {c.wad}, c.words + "\n", dir,
                                  {"SDL_VIDEODRIVER=varnel-none"});
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(r.out.rfind(Banner + Loading("doom2.wad") + Prompt + "Reading data for level " +
-                              c.level + ".\n\nProgram Error: *** graphics error: ",
+    EXPECT_EQ(r.out.rfind(Banner + Loading(c.wad) + Prompt + "Reading data for level " + c.level +
+                              ".\n\nProgram Error: *** graphics error: ",
                           0),
               0u)
         << r.out;
