@@ -238,6 +238,10 @@ void ShowHelp() {
   std::printf("                                          a patch wad file\n");
   std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
   std::printf("M[aster] [outfile]                -- to list the master directory\n");
+  if (MapLevels)
+    std::printf("P[lay] <map>                      -- to try a game level in a DOOM engine\n");
+  else
+    std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
   std::printf("Q[uit]                            -- to quit\n");
   std::printf("W[ads]                            -- to display the open wads\n");
 }
@@ -259,54 +263,74 @@ void ShowWads() {
   }
 }
 
-void EditCommand(char* gameword, char* levelword, const char* dest) {
+// The level words of EDIT and PLAY. With a DOOM main WAD an episode and a
+// level, checked in this order: both present, then the episode (1 to 3, or 4
+// when the main WAD holds E4 levels), then the level (1 to 9). With a DOOM II
+// main WAD one map number, present, then 1 to 32; its game is 0. Gives the
+// number of words taken (the next one is the command's next argument), or
+// prints what is wrong and gives 0.
+int GetLevelNumbers(char* words[], int16_t* game, int16_t* level) {
+  if (MapLevels) {
+    char* mapword = words[0];
+    if (!mapword) {
+      std::printf("[Game map number missing.]\n");
+      return 0;
+    }
+    UpperCase(mapword);
+    long long map = NumberValue(mapword);
+    if (map < 1 || map > 32) {
+      std::printf("[Invalid game map number (%s).]\n", mapword);
+      return 0;
+    }
+    *game = 0;
+    *level = static_cast<int16_t>(map);
+    return 1;
+  }
+  char* gameword = words[0];
   if (!gameword) {
     std::printf("[Game episode number missing.]\n");
-    return;
+    return 0;
   }
   UpperCase(gameword);
-  long long game = NumberValue(gameword);
+  long long episode = NumberValue(gameword);
+  char* levelword = words[1];
   if (!levelword) {
     std::printf("[Game level number missing.]\n");
-    return;
+    return 0;
   }
   UpperCase(levelword);
-  if (game < 1 || game > NumEpisodes) {
+  if (episode < 1 || episode > NumEpisodes) {
     std::printf("[Invalid game episode number (%s).]\n", gameword);
-    return;
+    return 0;
   }
-  long long level = NumberValue(levelword);
-  if (level < 1 || level > 9) {
+  long long map = NumberValue(levelword);
+  if (map < 1 || map > 9) {
     std::printf("[Invalid game level number (%s).]\n", levelword);
-    return;
+    return 0;
   }
-  if (!dest) {
-    std::printf("[Resulting Patch Wadfile name missing.]\n");
-    return;
-  }
-  if (RefuseOpenFile(dest)) return;
-  EditLevel(static_cast<int16_t>(game), static_cast<int16_t>(level), dest);
+  *game = static_cast<int16_t>(episode);
+  *level = static_cast<int16_t>(map);
+  return 2;
 }
 
-// EDIT with a DOOM II main WAD: one map number, 1 to 32, then the patch
-// file, checked in the order and the words of the episode form.
-void EditMapCommand(char* mapword, const char* dest) {
-  if (!mapword) {
-    std::printf("[Game map number missing.]\n");
-    return;
-  }
-  UpperCase(mapword);
-  long long map = NumberValue(mapword);
-  if (map < 1 || map > 32) {
-    std::printf("[Invalid game map number (%s).]\n", mapword);
-    return;
-  }
+// `words` are the words after the command word, ended by nullptr.
+void EditCommand(char* words[]) {
+  int16_t game, level;
+  int used = GetLevelNumbers(words, &game, &level);
+  if (!used) return;
+  const char* dest = words[used];
   if (!dest) {
     std::printf("[Resulting Patch Wadfile name missing.]\n");
     return;
   }
   if (RefuseOpenFile(dest)) return;
-  EditLevel(0, static_cast<int16_t>(map), dest);
+  EditLevel(game, level, dest);
+}
+
+void PlayCommand(char* words[]) {
+  int16_t game, level;
+  if (!GetLevelNumbers(words, &game, &level)) return;
+  PlayLevel(game, level);
 }
 
 void BuildCommand(const char* filename) {
@@ -375,7 +399,7 @@ void MainLoop() {
 
     // Words are separated by spaces only; tabs belong to words. File names
     // keep the case they were typed in.
-    char* words[4] = {};
+    char* words[5] = {};  // at most four words, and nullptr after them
     int count = 0;
     char* save = nullptr;
     for (char* w = strtok_r(input, " ", &save); w && count < 4; w = strtok_r(nullptr, " ", &save))
@@ -395,10 +419,9 @@ void MainLoop() {
       std::printf("Goodbye...\n");
       return;
     } else if (IsCommand(com, "EDIT", "E")) {
-      if (MapLevels)
-        EditMapCommand(words[1], words[2]);
-      else
-        EditCommand(words[1], words[2], words[3]);
+      EditCommand(words + 1);
+    } else if (IsCommand(com, "PLAY", "P")) {
+      PlayCommand(words + 1);
     } else if (IsCommand(com, "BUILD", "B")) {
       BuildCommand(words[1]);
     } else if (IsCommand(com, "LIST", "L")) {
