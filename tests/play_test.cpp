@@ -520,13 +520,13 @@ TEST_F(PlayTest, NoEngineFound) {
 // A real engine
 // ---------------------------------------------------------------------------
 
-// Freedoom's E1M1 with the player's start moved in front of the exit switch,
-// facing it: a demo that only presses "use" finishes this level, and not the
-// level as the main WAD has it.
-Wad StartAtTheExit(const fixture::ReadWad& iwad) {
+// Freedoom's E1M1 (or another level) with the player's start moved in front
+// of the exit switch, facing it: a demo that only presses "use" finishes this
+// level, and not the level as the main WAD has it.
+Wad StartAtTheExit(const fixture::ReadWad& iwad, const std::string& level = "E1M1") {
   size_t marker = 0;
-  while (marker < iwad.entries.size() && iwad.entries[marker].name != "E1M1") marker++;
-  if (marker + 11 > iwad.entries.size()) throw std::runtime_error("no E1M1 in Freedoom");
+  while (marker < iwad.entries.size() && iwad.entries[marker].name != level) marker++;
+  if (marker + 11 > iwad.entries.size()) throw std::runtime_error("no " + level + " in Freedoom");
   Wad patch;
   patch.type = "PWAD";
   for (size_t i = 0; i < 11; i++)
@@ -555,11 +555,12 @@ Wad StartAtTheExit(const fixture::ReadWad& iwad) {
       return patch;
     }
   }
-  throw std::runtime_error("no exit switch along an axis in Freedoom's E1M1");
+  throw std::runtime_error("no exit switch along an axis in Freedoom's " + level);
 }
 
-// A demo of E1M1 on skill 3 without monsters: ten tics standing, one tic
-// pressing "use", two seconds standing.
+// A demo of E1M1 (of MAP01 in DOOM II, which takes no episode) on skill 3
+// without monsters: ten tics standing, one tic pressing "use", two seconds
+// standing.
 Bytes UseDemo() {
   Bytes demo = {109, 2, 1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0};
   auto tic = [&](uint8_t buttons) { demo.insert(demo.end(), {0, 0, 0, buttons}); };
@@ -605,6 +606,46 @@ TEST(PlayEngineTest, DsdaDoomPlaysThePatchedLevelAndThePromptComesBack) {
   auto plain = run({FREEDOOM_WAD});
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_NE(plain.out.find("Timed 81 gametics"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("FINISHED"), std::string::npos) << plain.out;
+  EXPECT_FALSE(fs::exists(dir / "levelstat.txt"));
+  fs::remove_all(dir);
+}
+
+// The same with Freedoom's DOOM II IWAD: PLAY 1 warps to MAP01, and the
+// patched MAP01 is the one played.
+TEST(PlayEngineTest, DsdaDoomPlaysAPatchedDoom2Map) {
+  const std::string engine = "/usr/games/dsda-doom";
+  ASSERT_EQ(access(engine.c_str(), X_OK), 0) << engine << " is missing: run scripts/setup";
+  auto dir = fs::absolute(fixture::TempDir("play_dsda2"));
+  fs::create_directories(dir / "home");
+  StartAtTheExit(fixture::ReadWadFile(FREEDOOM2_WAD), "MAP01").Write(dir / "exit.wad");
+  Wad::WriteFile(dir / "D.lmp", UseDemo());
+  const std::vector<std::string> env = {
+      "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + (dir / "home").string(),
+      "VARNEL_ENGINE=" + engine + " -nodraw -nosound -fastdemo D.lmp -levelstat"};
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM2_WAD, "exit.wad"}, "P 1\nW\n",
+                               dir, env, 120);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(Prompt + "Playing level MAP01 with \"" + engine + "\".\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" adding " + (dir / "exit.wad").string() + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("FINISHED: MAP01\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadText(dir / "levelstat.txt").substr(0, 6), "MAP01 ");
+  const std::string end = Prompt + std::string(FREEDOOM2_WAD) +
+                          "  IWAD  (Main wad file)\n"
+                          "exit.wad              PWAD  (Patch wad file for map 01)\n" +
+                          Prompt + "Goodbye...\n";
+  ASSERT_GE(r.out.size(), end.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+
+  // Without the patch the same demo does not finish the map.
+  fs::remove(dir / "levelstat.txt");
+  auto plain =
+      fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM2_WAD}, "P 1\n", dir, env, 120);
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("Playing level MAP01"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("FINISHED"), std::string::npos) << plain.out;
   EXPECT_FALSE(fs::exists(dir / "levelstat.txt"));
   fs::remove_all(dir);
