@@ -32,7 +32,6 @@ int DragObject = 0;
 int RedrawMap = 0;
 int SaveChanges = 0;
 int MadeChanges = 0;
-int UseMouse = 0;
 int DefType = 3004, DefAngle = 270, DefWhen = 7;
 
 namespace {
@@ -161,6 +160,8 @@ void ForgetLevelData() {
   NumSectors = 0;
   FreeMemory(Sectors);
   Sectors = nullptr;
+  // The names of textures and flats belong to the editing run.
+  ForgetTextureNames();
 }
 
 const char* GetEditObjectType() {

@@ -27,6 +27,7 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
   memcpy(outfile, dest, length);
 
   ReadLevelData(game, level);
+  ReadTextureNames();
   InitGfx();
   CheckMouseDriver();  // anew for every run, once the window is open
   EditorLoop();

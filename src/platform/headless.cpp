@@ -24,7 +24,7 @@ struct Event {
 constexpr int IdlePollLimit = 100000;
 
 std::deque<Event> Queue;
-bool MousePresent = true;
+bool HaveMouse = true;
 int MouseX = 0, MouseY = 0, MouseButtons = 0;
 bool PointerVisible = false;
 int Beeps = 0;
@@ -50,10 +50,88 @@ void ApplyMouse(const Event& e) {
 }  // namespace
 
 namespace headless {
+namespace {
+
+// The backend's entry points, in the display table.
+bool OpenDisplay(std::string& error) {
+  if (FailNextOpen) {
+    FailNextOpen = false;
+    error = OpenFailure;
+    OpenFailure.clear();
+    return false;
+  }
+  Open = true;
+  return true;
+}
+
+void CloseDisplay() { Open = false; }
+
+bool MousePresent() { return HaveMouse; }
+
+void ReadMouse(int& x, int& y, int& buttons) {
+  if (!Queue.empty() && !Queue.front().isKey) {
+    ApplyMouse(Queue.front());
+    Queue.pop_front();
+    IdlePolls = 0;
+  }
+  x = MouseX;
+  y = MouseY;
+  buttons = MouseButtons;
+}
+
+void PlaceMouse(int x, int y) {
+  MouseX = x;
+  MouseY = y;
+}
+
+void SetPointerVisible(bool visible) { PointerVisible = visible; }
+
+bool KeyWaiting() {
+  if (!Queue.empty() && Queue.front().isKey) {
+    IdlePolls = 0;
+    return true;
+  }
+  if (++IdlePolls >= IdlePollLimit) {
+    IdlePolls = 0;
+    Stuck(Queue.empty() ? "KeyWaiting polled 100000 times with nothing queued"
+                        : "KeyWaiting polled 100000 times with only an unread mouse state queued");
+  }
+  return false;
+}
+
+uint16_t ReadKey() {
+  while (!Queue.empty() && !Queue.front().isKey) {
+    ApplyMouse(Queue.front());
+    Queue.pop_front();
+  }
+  if (Queue.empty()) Stuck("ReadKey on an empty queue");
+  uint16_t key = Queue.front().key;
+  Queue.pop_front();
+  IdlePolls = 0;
+  return key;
+}
+
+void SpeakerTone(unsigned, unsigned) { Beeps++; }
+
+constexpr backend::DisplayModule Table = {
+    backend::DisplayModuleVersion,
+    OpenDisplay,
+    CloseDisplay,
+    MousePresent,
+    ReadMouse,
+    PlaceMouse,
+    SetPointerVisible,
+    KeyWaiting,
+    ReadKey,
+    SpeakerTone,
+};
+
+}  // namespace
 
 void Reset() {
+  backend::InstallDisplay(&Table);
   Queue.clear();
-  MousePresent = true;
+  HaveMouse = true;
   MouseX = MouseY = MouseButtons = 0;
   PointerVisible = false;
   Beeps = 0;
@@ -87,7 +165,7 @@ void PushMouse(int x, int y, int buttons) {
 
 bool QueueEmpty() { return Queue.empty(); }
 
-void SetMousePresent(bool present) { MousePresent = present; }
+void SetMousePresent(bool present) { HaveMouse = present; }
 
 void SetOpenFailure(const char* message) {
   FailNextOpen = message != nullptr;
@@ -100,67 +178,3 @@ bool GraphicsOpen() { return Open; }
 bool PointerShown() { return PointerVisible; }
 
 }  // namespace headless
-
-namespace backend {
-
-bool OpenDisplay(std::string& error) {
-  if (FailNextOpen) {
-    FailNextOpen = false;
-    error = OpenFailure;
-    OpenFailure.clear();
-    return false;
-  }
-  Open = true;
-  return true;
-}
-
-void CloseDisplay() { Open = false; }
-
-bool MousePresent() { return ::MousePresent; }
-
-void ReadMouse(int& x, int& y, int& buttons) {
-  if (!Queue.empty() && !Queue.front().isKey) {
-    ApplyMouse(Queue.front());
-    Queue.pop_front();
-    IdlePolls = 0;
-  }
-  x = MouseX;
-  y = MouseY;
-  buttons = MouseButtons;
-}
-
-void PlaceMouse(int x, int y) {
-  MouseX = x;
-  MouseY = y;
-}
-
-void SetPointerVisible(bool visible) { PointerVisible = visible; }
-
-}  // namespace backend
-
-bool KeyWaiting() {
-  if (!Queue.empty() && Queue.front().isKey) {
-    IdlePolls = 0;
-    return true;
-  }
-  if (++IdlePolls >= IdlePollLimit) {
-    IdlePolls = 0;
-    Stuck(Queue.empty() ? "KeyWaiting polled 100000 times with nothing queued"
-                        : "KeyWaiting polled 100000 times with only an unread mouse state queued");
-  }
-  return false;
-}
-
-uint16_t ReadKey() {
-  while (!Queue.empty() && !Queue.front().isKey) {
-    ApplyMouse(Queue.front());
-    Queue.pop_front();
-  }
-  if (Queue.empty()) Stuck("ReadKey on an empty queue");
-  uint16_t key = Queue.front().key;
-  Queue.pop_front();
-  IdlePolls = 0;
-  return key;
-}
-
-void SpeakerTone(unsigned, unsigned) { Beeps++; }
