@@ -1,7 +1,8 @@
 // Start-up, fatal errors, memory, beep and the command prompt.
 #include "varnel.h"
 
-#include <strings.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -119,6 +120,57 @@ void ProgError(const char* errstr, ...) {
   ExitProgram(5);
 }
 
+// ---------------------------------------------------------------------------
+// Stop signals
+// ---------------------------------------------------------------------------
+
+namespace {
+void OnStopSignal(int sig) {
+  StopCleanup();
+  StopBySignal(sig);
+}
+}  // namespace
+
+void InstallStopHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  // While one stop is handled, another one waits: the clean-up runs once.
+  for (int sig : StopSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : StopSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void StopCleanup() {
+  RemoveTemporaryOutputFiles();
+  RestoreConsoleMode();
+}
+
+void StopBySignal(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);                                // pending while blocked (inside the handler) ...
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // ... delivered here
+  _exit(128 + sig);                          // a signal whose default action is not to end
+}
+
+void BlockStopSignals(sigset_t* saved) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : StopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_BLOCK, &stops, saved);
+}
+
+void RestoreStopSignals(const sigset_t* saved) { sigprocmask(SIG_SETMASK, saved, nullptr); }
+
 namespace {
 #ifdef VARNEL_FUZZING
 void BlockMade(void* block) {
@@ -178,9 +230,14 @@ bool ReadCommandLine(char input[InputSize]) {
   size_t length = 0;
   int c;
   bool any = false;
+  bool cr = false;  // the line read so far ends in a CR
   while ((c = std::getchar()) != EOF && c != '\n') {
     any = true;
-    if (length < InputSize - 1) input[length++] = static_cast<char>(c);
+    // A CR right before the line's end belongs to the line end (CR LF); a CR
+    // anywhere else is part of the line.
+    if (cr && length < InputSize - 1) input[length++] = '\r';
+    cr = c == '\r';
+    if (!cr && length < InputSize - 1) input[length++] = static_cast<char>(c);
   }
   input[length] = '\0';
   return any || c == '\n';
@@ -347,8 +404,9 @@ void ListCommand(const char* wadname, const char* outname) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  WadPtr wad = WadFileList;
-  while (wad && strcasecmp(wad->filename, wadname) != 0) wad = wad->next;
+  // Found as the overwrite guard finds it: by name without regard to case,
+  // or as the same file under another name.
+  WadPtr wad = FindOpenWadFile(wadname);
   if (!wad) {
     std::printf("[Wad file \"%s\" is not open.]\n", wadname);
     return;

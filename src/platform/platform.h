@@ -105,3 +105,6 @@ void SpeakerTone(unsigned frequency, unsigned milliseconds);
 // ---------------------------------------------------------------------------
 
 int ConsoleReadKey();
+// Puts the terminal back in the mode it had before ConsoleReadKey made it raw;
+// does nothing when it is not raw now. Async-signal-safe.
+void RestoreConsoleMode();

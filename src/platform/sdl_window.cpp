@@ -307,15 +307,23 @@ bool KeyWaiting() {
 
 uint16_t ReadKey() {
   if (!Window) return KeyEsc;
+  // A box that waits for a key (the help, a question, the number entry)
+  // takes no clicks: button presses and releases while it waits are thrown
+  // away, so that the next mouse read gives the buttons as they are then and
+  // a click on the box is never acted on after it closed. A press seen
+  // before the wait began still counts.
+  Pump();
+  const int pressedBefore = PressedButtons;
   for (;;) {
-    Pump();
     if (!Keys.empty()) {
       uint16_t key = Keys.front();
       Keys.pop_front();
+      PressedButtons = pressedBefore;
       return key;
     }
     Present(true);
     WaitEvent(250);
+    Pump();
   }
 }
 
