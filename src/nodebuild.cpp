@@ -375,7 +375,7 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
 // Writes the level over the patch file's contents, in the layout of every
 // saved patch.
 void WritePatch(FILE* file, const PatchLevel& level) {
-  uint8_t header[12] = {'P', 'W', 'A', 'D'};
+  uint8_t header[12];
   uint8_t directory[11 * 16] = {};
   int32_t offset = 12;
   for (int n = 0; n < 11; n++) {
@@ -388,8 +388,7 @@ void WritePatch(FILE* file, const PatchLevel& level) {
       std::strncpy(reinterpret_cast<char*>(directory + 16 * n + 8), EntryNames[n], 8);
     offset += size;
   }
-  PutLE32(header + 4, 11);
-  PutLE32(header + 8, offset);
+  PutWadHeader(header, "PWAD", 11, offset);
   if (std::fseek(file, 0, SEEK_SET) != 0) ProgError("error writing to file");
   WriteBytes(file, header, 12);
   for (int n = 1; n < 11; n++)

@@ -188,9 +188,10 @@ void BuildNewMainWad(const char* filename);
 // ---------------------------------------------------------------------------
 
 void WriteLE32(FILE* file, int32_t v);
-// The 12-byte header: `type` ("IWAD" or "PWAD", 4 bytes), the number of
-// directory entries and the directory's offset, which may be a placeholder
-// until the data is complete.
+// The 12-byte header, at `at` or written to `file`: `type` ("IWAD" or
+// "PWAD", 4 bytes), the number of directory entries and the directory's
+// offset, which may be a placeholder until the data is complete.
+void PutWadHeader(uint8_t* at, const char* type, int32_t entries, int32_t dirstart);
 void WriteWadHeader(FILE* file, const char* type, int32_t entries, int32_t dirstart);
 // Writes the header's directory offset at its place (byte 8) once the data
 // is complete, over the placeholder written first.

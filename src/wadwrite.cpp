@@ -18,10 +18,16 @@ void WriteLE32(FILE* file, int32_t v) {
   WriteBytes(file, bytes, 4);
 }
 
+void PutWadHeader(uint8_t* at, const char* type, int32_t entries, int32_t dirstart) {
+  std::memcpy(at, type, 4);
+  PutLE32(at + 4, entries);
+  PutLE32(at + 8, dirstart);
+}
+
 void WriteWadHeader(FILE* file, const char* type, int32_t entries, int32_t dirstart) {
-  WriteBytes(file, type, 4);
-  WriteLE32(file, entries);
-  WriteLE32(file, dirstart);
+  uint8_t header[12];
+  PutWadHeader(header, type, entries, dirstart);
+  WriteBytes(file, header, 12);
 }
 
 void WriteDirectoryStart(FILE* file, int32_t dirstart) {
