@@ -126,6 +126,7 @@ void ForgetLevelData() {
   // Each pointer is emptied as its block is released, so that this may run
   // again at any time (the fatal error calls it whether a level is loaded
   // or not).
+  ForgetUndoSteps();  // the history belongs to the level
   Level = nullptr;
   NumThings = 0;
   FreeMemory(Things);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -163,4 +164,114 @@ void SaveLevelData(const char* outfile) {
   if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
   WriteLE32(file, dirstart);
   CommitOutputFile(file);
+}
+
+namespace {
+
+// Appends `size` bytes to a growing block; false when memory runs out.
+struct ByteBlock {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ByteBlock() = default;
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+  ~ByteBlock() { std::free(bytes); }
+};
+
+// Reads a copied entry straight from its WAD file's stream, so that a
+// failure is a false result and never a fatal error.
+bool ReadEntryInto(MDirPtr node, uint8_t* into) {
+  FILE* f = node->wadfile ? node->wadfile->fileinfo : nullptr;
+  if (!f || node->dir.size < 0) return false;
+  if (node->dir.size == 0) return true;
+  if (std::fseek(f, node->dir.start, SEEK_SET) != 0) return false;
+  return std::fread(into, 1, static_cast<size_t>(node->dir.size), f) ==
+         static_cast<size_t>(node->dir.size);
+}
+
+template <class T>
+uint8_t* PutRecords(uint8_t* at, const T* records, int16_t count) {
+  const size_t bytes = count > 0 ? static_cast<size_t>(count) * sizeof(T) : 0;
+  if (bytes) std::memcpy(at, records, bytes);
+  levelrecords::SwapFileOrder<T>(at, bytes / sizeof(T));
+  return at + bytes;
+}
+
+}  // namespace
+
+bool WriteLevelCopy(const char* outfile) {
+  if (!Level) return false;
+  MDirPtr nodes[LevelEntries];
+  nodes[0] = Level;
+  for (int n = 1; n < LevelEntries; n++) {
+    nodes[n] = nodes[n - 1]->next;
+    if (!nodes[n]) return false;
+  }
+  if (FindOpenWadFile(outfile)) return false;
+
+  const int32_t sizes[LevelEntries] = {
+      0,
+      RecordBytes(NumThings, sizeof(Thing)),
+      RecordBytes(NumLineDefs, sizeof(LineDef)),
+      RecordBytes(NumSideDefs, sizeof(SideDef)),
+      RecordBytes(NumVertexes, sizeof(Vertex)),
+      RecordBytes(NumSegs, sizeof(Seg)),
+      RecordBytes(NumSSectors, sizeof(SSector)),
+      nodes[7]->dir.size,
+      RecordBytes(NumSectors, sizeof(Sector)),
+      nodes[9]->dir.size,
+      nodes[10]->dir.size,
+  };
+  const char* names[LevelEntries] = {
+      Level->dir.name, "THINGS\0\0",       "LINEDEFS",          "SIDEDEFS",
+      "VERTEXES",      "SEGS\0\0\0\0",     "SSECTORS",          nodes[7]->dir.name,
+      "SECTORS\0",     nodes[9]->dir.name, nodes[10]->dir.name,
+  };
+  int64_t total = 12;
+  for (int32_t size : sizes) {
+    if (size < 0) return false;
+    total += size;
+  }
+  if (total + 16 * LevelEntries > INT32_MAX) return false;
+
+  // The whole file is put together in memory and written in one go.
+  ByteBlock block;
+  block.size = static_cast<size_t>(total) + 16 * LevelEntries;
+  block.bytes = static_cast<uint8_t*>(std::malloc(block.size));
+  if (!block.bytes) return false;
+  uint8_t* at = block.bytes;
+  std::memcpy(at, "PWAD", 4);
+  PutLE32(at + 4, LevelEntries);
+  PutLE32(at + 8, static_cast<int32_t>(total));
+  at += 12;
+  at = PutRecords(at, Things, NumThings);
+  at = PutRecords(at, LineDefs, NumLineDefs);
+  at = PutRecords(at, SideDefs, NumSideDefs);
+  at = PutRecords(at, Vertexes, NumVertexes);
+  at = PutRecords(at, Segs, NumSegs);
+  at = PutRecords(at, SSectors, NumSSectors);
+  if (!ReadEntryInto(nodes[7], at)) return false;
+  at += sizes[7];
+  at = PutRecords(at, Sectors, NumSectors);
+  for (int n : {9, 10}) {
+    if (!ReadEntryInto(nodes[n], at)) return false;
+    at += sizes[n];
+  }
+  int32_t offset = 12;
+  for (int n = 0; n < LevelEntries; n++) {
+    PutLE32(at, offset);
+    PutLE32(at + 4, sizes[n]);
+    std::memcpy(at + 8, names[n], 8);
+    at += 16;
+    offset += sizes[n];
+  }
+
+  FILE* file = CreateOutputFile(outfile, false);
+  if (!file) return false;
+  const bool written = std::fwrite(block.bytes, 1, block.size, file) == block.size;
+  if (!written) {
+    DiscardOutputFile(file);
+    return false;
+  }
+  return TryCommitOutputFile(file);
 }

@@ -2,12 +2,15 @@
 #include "varnel.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform.h"
 
@@ -50,6 +53,47 @@ struct ProgErrorGuard {
 };
 }  // namespace
 
+namespace {
+volatile sig_atomic_t DeferStops = 0;
+volatile sig_atomic_t PendingStop = 0;
+bool StopHandlersInstalled = false;
+
+void StopHandler(int sig) {
+  if (DeferStops) {
+    PendingStop = sig;
+    return;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+}  // namespace
+
+void DeferStopSignals(bool defer) {
+  if (!StopHandlersInstalled) {
+    StopHandlersInstalled = true;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+      struct sigaction action = {};
+      action.sa_handler = StopHandler;
+      sigemptyset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    }
+  }
+  DeferStops = defer;
+  if (!defer && PendingStop) StopBySignal(PendingStop);
+}
+
+int PendingStopSignal() { return PendingStop; }
+
+void StopBySignal(int sig) {
+  DeferStops = 0;
+  TermGfx();
+  std::fflush(stdout);
+  DiscardOutputFiles();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  _exit(128 + sig);
+}
+
 void ProgError(const char* errstr, ...) {
   if (InProgError) ExitProgram(5);
   {
@@ -63,6 +107,7 @@ void ProgError(const char* errstr, ...) {
     va_end(args);
     std::printf(" ***\n");
     std::fflush(stdout);
+    WriteRecoveryNow();  // an edit under way keeps its unsaved changes
     Beep();
     ForgetLevelData();
     CloseWadFiles();

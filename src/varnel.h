@@ -24,6 +24,15 @@ void* ResizeMemory(void* old, size_t size);
 void FreeMemory(void* block);
 void MainLoop();
 
+// Stop signals (SIGHUP, SIGTERM, SIGINT). While the editor runs, a stop is
+// deferred: the handler only records the signal, and the editor, which looks
+// at least once per display frame, writes its recovery copy and then ends the
+// program as the signal would (StopBySignal). DeferStopSignals(false) acts on
+// a stop that came while deferred.
+void DeferStopSignals(bool defer);
+int PendingStopSignal();  // the deferred signal, 0 for none
+[[noreturn]] void StopBySignal(int sig);
+
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
 [[noreturn]] void ExitProgram(int status);
@@ -86,6 +95,10 @@ WadPtr FindOpenWadFile(const char* name);
 FILE* CreateOutputFile(const char* target, bool text);
 void CommitOutputFile(FILE* file);  // closes the file and renames it into place
 void DiscardOutputFiles();          // closes and removes every uncommitted one
+// As CommitOutputFile, but a failure removes the temporary file and gives
+// false instead of a fatal error.
+bool TryCommitOutputFile(FILE* file);
+void DiscardOutputFile(FILE* file);  // closes one and removes its temporary file
 
 void ListMasterDirectory(FILE* file);
 void ListFileDirectory(FILE* file, WadPtr wad);
@@ -163,9 +176,28 @@ extern int16_t MinX, MaxX, MinY, MaxY;
 void ReadLevelData(int16_t game, int16_t level);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
+// Writes the level as SaveLevelData does (the three unloaded entries copied
+// from the master directory's files, nothing rebuilt), quietly and without a
+// fatal error: false when it could not be written. The recovery copy.
+bool WriteLevelCopy(const char* outfile);
 
 // The editing run (editrun.cpp)
 void EditLevel(int16_t game, int16_t level, const char* dest);
+// Ctrl-S: saves the level being edited to its patch file now, as Q does; the
+// file is laid over the master directory when the edit ends, however it ends.
+void SaveLevelInPlace();
+
+// The recovery copy of the level being edited (editrecover.cpp): the patch
+// file's name with ".autosave" added, written while the level holds unsaved
+// changes and removed when the edit ends normally.
+void StartRecovery(const char* patchname);          // says so when a copy is there already
+void NoteLevelChange();                             // the level's records changed just now
+void NoteLevelSaved();                              // the level is as on disk: no copy kept
+void KeepRecoveryCopy();                            // every pass: writes when it is due
+bool WriteRecoveryNow();                            // a stop or a fatal error: at once
+void EndRecovery();                                 // the edit ended: the copy is removed
+void SetRecoveryDelays(int idleMs, int longestMs);  // 3000 and 30000 at first
+void StopIfSignalled();                             // a deferred stop: recovery copy, then the stop
 
 // ---------------------------------------------------------------------------
 // Editor state and object types (edit.cpp)
@@ -220,6 +252,27 @@ void EditLineDefInfo();
 void EditSideDefInfo();
 void EditSectorInfo();
 void DisplayHelp();
+
+// The undo history of the level being edited (editundo.cpp). A step gathers
+// the records that one command changes: each is noted before it changes
+// (NoteRecordChange), after it was inserted (NoteRecordInsert) or before it
+// is deleted (NoteRecordDelete); WatchRecords notes whatever changes in a
+// whole array. EndUndoStep keeps the step when a record differs, and then
+// drops the steps that could have been redone.
+void ForgetUndoSteps();
+void BeginUndoStep();
+bool UndoStepOpen();
+void NoteRecordChange(int objtype, int objnum);
+void NoteRecordInsert(int objtype, int objnum);
+void NoteRecordDelete(int objtype, int objnum);
+void WatchRecords(int objtype);
+bool EndUndoStep();   // true when the step changed something and was kept
+bool UndoLastStep();  // false when there is nothing to undo
+bool RedoNextStep();  // false when there is nothing to redo
+bool CanRedo();
+void MarkUndoSaved();  // the level as it is now is the one on disk
+bool AtSavedStep();    // the level is as it was last saved (or loaded)
+size_t UndoMemory();   // bytes held by the history
 
 // ---------------------------------------------------------------------------
 // Thing catalogue (thing.cpp)

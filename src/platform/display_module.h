@@ -11,7 +11,7 @@
 namespace backend {
 
 // Raised whenever the table changes, so that a stale module is refused.
-inline constexpr uint32_t DisplayModuleVersion = 1;
+inline constexpr uint32_t DisplayModuleVersion = 2;
 
 struct DisplayModule {
   uint32_t version;
@@ -23,6 +23,7 @@ struct DisplayModule {
   void (*setPointerVisible)(bool visible);
   bool (*keyWaiting)();
   uint16_t (*readKey)();
+  bool (*keyShifted)();
   void (*speakerTone)(unsigned frequency, unsigned milliseconds);
 };
 

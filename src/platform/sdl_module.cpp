@@ -19,6 +19,7 @@ varnel_display_module() {
       backend::SetPointerVisible,
       KeyWaiting,
       ReadKey,
+      KeyShifted,
       SpeakerTone,
   };
   return &table;

@@ -32,7 +32,13 @@ uint32_t ShownGeneration = 0;
 bool NeedPresent = true;
 Clock::time_point NextFrame;
 
-std::deque<uint16_t> Keys;
+// Typed keys with whether Shift was held.
+struct TypedKey {
+  uint16_t code;
+  bool shifted;
+};
+std::deque<TypedKey> Keys;
+bool LastShifted = false;
 int MouseX = 0, MouseY = 0;
 int HeldButtons = 0;
 int PressedButtons = 0;  // pressed since the last read, so a quick click is seen
@@ -59,8 +65,8 @@ void MoveTo(int x, int y) {
   MouseY = std::clamp(y, 0, ScreenHeight - 1);
 }
 
-void PushKey(uint16_t code) {
-  if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back(code);
+void PushKey(uint16_t code, bool shifted = false) {
+  if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back({code, shifted});
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -90,7 +96,8 @@ void HandleEvent(const SDL_Event& e) {
       // A held key repeats, but its repeats do not pile up behind keys not
       // yet read, so the editor stops when the key is let go.
       if (e.key.repeat && !Keys.empty()) break;
-      PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod));
+      PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod),
+              (e.key.keysym.mod & KMOD_SHIFT) != 0);
       break;
     case SDL_MOUSEMOTION:
       MoveTo(e.motion.x, e.motion.y);
@@ -288,8 +295,9 @@ bool KeyWaiting() {
   Present();
   // Away from the window the editor pauses until the focus comes back.
   while (LostFocus && !Focused && Keys.empty() && Window) {
-    WaitEvent(250);
+    WaitEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(FrameTime).count()));
     Present();
+    platform::KeyWaitTick();
   }
   if (!Keys.empty()) return true;
   // Sleep until the next event, at most until the next display frame. Frames
@@ -311,11 +319,15 @@ uint16_t ReadKey() {
   for (;;) {
     Pump();
     if (!Keys.empty()) {
-      uint16_t key = Keys.front();
+      const TypedKey key = Keys.front();
       Keys.pop_front();
-      return key;
+      LastShifted = key.shifted;
+      return key.code;
     }
     Present(true);
-    WaitEvent(250);
+    WaitEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(FrameTime).count()));
+    platform::KeyWaitTick();
   }
 }
+
+bool KeyShifted() { return LastShifted; }

@@ -115,6 +115,11 @@ uint16_t ReadKey() {
   return KeyEsc;
 }
 
+bool KeyShifted() {
+  if (const backend::DisplayModule* m = Load()) return m->keyShifted();
+  return false;
+}
+
 void SpeakerTone(unsigned frequency, unsigned milliseconds) {
   if (const backend::DisplayModule* m = Load()) return m->speakerTone(frequency, milliseconds);
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
