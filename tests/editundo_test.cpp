@@ -555,6 +555,23 @@ TEST_F(SaveInPlaceTest, SigtermKeepsTheUnsavedChangeInARecoveryFile) {
   EXPECT_EQ(saved.entries[7].data, (Bytes{9, 8, 7, 6})) << "NODES copied";
 }
 
+// A fatal error in the middle of the edit, raised from the script.
+void FailNow(int) { ProgError("a failure for the test"); }
+
+TEST_F(SaveInPlaceTest, AFatalErrorDuringTheEditKeepsTheChangeInARecoveryFile) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGUSR2, FailNow);
+        headless::PushKey(KeyIns);
+        headless::PushSignal(SIGUSR2);
+        EditLevel(1, 1, patch_.c_str());
+      },
+      testing::ExitedWithCode(5), "");
+  EXPECT_FALSE(fs::exists(patch_));
+  ASSERT_TRUE(fs::exists(recovery_));
+  EXPECT_EQ(ThingsIn(recovery_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
+}
+
 TEST_F(SaveInPlaceTest, ASignalWithNothingUnsavedLeavesNoRecoveryFile) {
   EXPECT_EXIT(
       {
