@@ -310,3 +310,5 @@ void MarkUndoSaved() { SavedStep = long(DoneSteps); }
 bool AtSavedStep() { return SavedStep == long(DoneSteps); }
 
 size_t UndoMemory() { return Changes.room * sizeof(RecordChange) + StepEnds.room * sizeof(size_t); }
+
+size_t UndoStepsHeld() { return StepEnds.count; }

@@ -270,9 +270,10 @@ bool EndUndoStep();   // true when the step changed something and was kept
 bool UndoLastStep();  // false when there is nothing to undo
 bool RedoNextStep();  // false when there is nothing to redo
 bool CanRedo();
-void MarkUndoSaved();  // the level as it is now is the one on disk
-bool AtSavedStep();    // the level is as it was last saved (or loaded)
-size_t UndoMemory();   // bytes held by the history
+void MarkUndoSaved();    // the level as it is now is the one on disk
+bool AtSavedStep();      // the level is as it was last saved (or loaded)
+size_t UndoMemory();     // bytes held by the history
+size_t UndoStepsHeld();  // steps held, those that can be redone included
 
 // ---------------------------------------------------------------------------
 // Thing catalogue (thing.cpp)
