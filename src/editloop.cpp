@@ -199,13 +199,9 @@ void RedoCommand() {
 }
 
 // Ctrl-S: the level is saved now, as Q saves it, and the editing goes on.
-// With nothing changed since the last save there is nothing to write.
+// It is written also when nothing changed: the user asked for the file.
 void SaveCommand() {
   EndDrag();
-  if (!MadeChanges) {
-    Beep();
-    return;
-  }
   if (UseMouse) HideMousePointer();
   SaveLevelInPlace();
   if (UseMouse) ShowMousePointer();

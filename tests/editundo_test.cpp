@@ -478,15 +478,27 @@ TEST_F(SaveInPlaceTest, EscRightAfterCtrlSLeavesWithoutAsking) {
 TEST_F(SaveInPlaceTest, CtrlSTwiceThenQSavesTheLastState) {
   headless::PushKey(KeyIns);
   headless::PushKey(KeyCtrlS);
-  headless::PushKey(KeyCtrlS);  // nothing changed since: a beep, no file written
+  headless::PushKey(KeyCtrlS);  // nothing changed since: written all the same
   headless::PushMouse(339, 239, 0);
   headless::PushKey(KeyIns);
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyCtrlZ);  // back to the first save: changed again
   headless::PushKey(KeyQ);
-  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() + Saving() + Saving() + Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() + Saving() + Saving() + Saving() +
+                        Loading());
   EXPECT_EQ(ThingsIn(patch_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
-  EXPECT_EQ(headless::BeepCount(), 1);
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+TEST_F(SaveInPlaceTest, CtrlSWithoutAChangeWritesTheLevelAsLoaded) {
+  headless::PushKey(KeyCtrlS);
+  headless::PushKey(KeyEsc);  // nothing changed since the save: no question
+  EXPECT_EQ(Edit(),
+            "Reading data for level E1M1.\n" + Saving() + "Editing aborted...\n" + Loading());
+  const fixture::ReadWad saved = fixture::ReadWadFile(patch_);
+  const fixture::ReadWad source = fixture::ReadWadFile(main_);
+  ASSERT_EQ(saved.entries.size(), 11u);
+  for (size_t n = 0; n < 11; n++) EXPECT_EQ(saved.entries[n].data, source.entries[n].data) << n;
 }
 
 TEST_F(SaveInPlaceTest, QAfterCtrlSWithoutFurtherChangesStillLaysThePatchOver) {
