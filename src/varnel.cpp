@@ -74,6 +74,7 @@ void DeferStopSignals(bool defer) {
     for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
       struct sigaction action = {};
       action.sa_handler = StopHandler;
+      action.sa_flags = SA_RESTART;  // reads and waits go on after it
       sigemptyset(&action.sa_mask);
       sigaction(sig, &action, nullptr);
     }
