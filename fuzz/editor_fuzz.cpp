@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::QuietStdout();
   harness::CheckLeaksBeforeStaticsGo();
   harness::Dir();
+  harness::CheckBlockHooks();
   return 0;
 }
 

@@ -25,18 +25,15 @@ struct FatalExit {
 
 void ExitProgram(int status) { throw FatalExit{status}; }
 
-// Beeps cost nothing in a fuzz run: the tone is never played. (The build
-// links with --wrap=SpeakerTone.)
-extern "C" void __wrap_SpeakerTone(unsigned, unsigned) {}
-
-// The program's heap blocks, followed through its own wrappers (the build
-// links with --wrap for GetMemory, ResizeMemory and FreeMemory). A fatal
-// error in the program ends the process, so a block held in a local variable
-// at that moment is no leak there; here the exception unwinds past it. The
-// blocks a fatal run made and did not release are therefore not reported as
-// leaks (they are not freed either: some are still held by the program's
-// globals, such as the names of saved patch files). Blocks still held after
-// a run that ended normally are left for the leak checker.
+// The program's heap blocks, followed through the hooks its GetMemory,
+// ResizeMemory and FreeMemory call in the fuzzing build (declared in
+// varnel.h). A fatal error in the program ends the process, so a block held
+// in a local variable at that moment is no leak there; here the exception
+// unwinds past it. The blocks a fatal run made and did not release are
+// therefore not reported as leaks (they are not freed either: some are still
+// held by the program's globals, such as the names of saved patch files).
+// Blocks still held after a run that ended normally are left for the leak
+// checker.
 namespace harness {
 inline std::unordered_set<void*>& Blocks() {
   static auto* blocks = new std::unordered_set<void*>;
@@ -44,27 +41,22 @@ inline std::unordered_set<void*>& Blocks() {
 }
 }  // namespace harness
 
-extern "C" void* __real__Z9GetMemorym(size_t size);
-extern "C" void* __real__Z12ResizeMemoryPvm(void* old, size_t size);
-extern "C" void __real__Z10FreeMemoryPv(void* block);
-
-extern "C" void* __wrap__Z9GetMemorym(size_t size) {
-  void* block = __real__Z9GetMemorym(size);
-  if (block) harness::Blocks().insert(block);
-  return block;
-}
-extern "C" void* __wrap__Z12ResizeMemoryPvm(void* old, size_t size) {
-  void* block = __real__Z12ResizeMemoryPvm(old, size);
-  harness::Blocks().erase(old);
-  if (block) harness::Blocks().insert(block);
-  return block;
-}
-extern "C" void __wrap__Z10FreeMemoryPv(void* block) {
-  harness::Blocks().erase(block);
-  __real__Z10FreeMemoryPv(block);
-}
+void FuzzBlockMade(void* block) { harness::Blocks().insert(block); }
+void FuzzBlockGone(void* block) { harness::Blocks().erase(block); }
 
 namespace harness {
+
+// Makes sure at start-up that the program's allocator reports to the hooks
+// above: a build in which it did not would report every fatal run as leaking.
+inline void CheckBlockHooks() {
+  void* block = GetMemory(16);
+  bool followed = Blocks().count(block) == 1;
+  block = ResizeMemory(block, 32);
+  followed = followed && Blocks().count(block) == 1;
+  FreeMemory(block);
+  followed = followed && Blocks().count(block) == 0;
+  if (!followed) fuzzdrv::Finding("the program's heap blocks are not reported to the harness");
+}
 
 // A scratch folder of this process, on a memory file system when there is
 // one.

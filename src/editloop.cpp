@@ -45,7 +45,9 @@ uint16_t MouseButtonKey(int buttons) {
 // Ctrl-Shift-Z) and Ctrl-S, told by their characters.
 constexpr int CtrlS = 0x13, CtrlY = 0x19, CtrlZ = 0x1A;
 
-// Step 3 of a pass: the dragged object follows the pointer.
+// While Ins or the left button holds a thing or a vertex, it is moved to the
+// map position under the pointer on every pass, before the map is redrawn,
+// so that it follows the pointer as it moves.
 void DragCurrentObject() {
   if (EditMode == OBJ_THINGS && CurObject >= 0 && CurObject < NumThings) {
     Things[CurObject].xpos = PointerMapX();

@@ -1,7 +1,8 @@
-// Varnel's entry point: banner, command line, WAD files, prompt, clean end.
+// Varnel's entry point: options, banner, command line, WAD files, prompt, clean end.
 #include "varnel.h"
 
 int main(int argc, char* argv[]) {
+  ParseOptions(argc, argv);
   Credits(stdout);
   ParseArgs(argc, argv);
   OpenWadFiles(argc - 1, argv + 1);

@@ -1,5 +1,8 @@
-// The thing catalogue: the thing types the system knows, with their names and
-// the colours of their classes, and the names of angles and appearance flags.
+// The thing catalogue: a table from thing type number to its name and class
+// (player, enemy, weapon, bonus, decoration), whose colour the map draws the
+// thing in; a type missing from the table is named "Unknown <nnnn>" and drawn
+// white. Also the names of the angles and of the appearance flags, for the
+// information box and the thing menu.
 #include <cstdio>
 #include <cstring>
 

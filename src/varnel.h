@@ -1,6 +1,9 @@
 // Varnel: the shared header. Records, global variables and every module's
-// functions. The system's modules are plain procedural code: records without
-// behaviour, singly linked lists, globals and free functions.
+// functions. The records are plain structs; those read from and written to a
+// WAD file have the byte layout of its entries (checked below), so an entry
+// is read into an array of them as it stands. The open WAD files and the
+// master directory are singly linked lists, and the modules share the level
+// and the editor's state through the globals declared here.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 inline constexpr const char* VarnelVersion = "4.00";
 
 void Credits(FILE* where);
+void ParseOptions(int argc, char* argv[]);
 void ParseArgs(int argc, char* argv[]);
 void Beep();
 [[noreturn]] void ProgError(const char* errstr, ...) __attribute__((format(printf, 1, 2)));
@@ -36,6 +40,16 @@ int PendingStopSignal();  // the deferred signal, 0 for none
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
 [[noreturn]] void ExitProgram(int status);
+
+#ifdef VARNEL_FUZZING
+// In the fuzzing build GetMemory, ResizeMemory and FreeMemory report every
+// block they hand out and take back to the harness, which defines these two
+// (fuzz/harness.h). A fatal error there unwinds past blocks held in local
+// variables instead of ending the process, and the harness must tell those
+// from leaks. A harness that does not define them does not link.
+void FuzzBlockMade(void* block);
+void FuzzBlockGone(void* block);
+#endif
 
 // ---------------------------------------------------------------------------
 // WAD files and master directory, listings and dump, BUILD (wads.cpp)

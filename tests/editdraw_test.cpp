@@ -416,8 +416,9 @@ TEST_F(DrawTest, RepaintStartsFromAClearScreen) {
   EXPECT_EQ(At(shot, 10, 300), 0);
 }
 
-// Design change 4: references outside their arrays are skipped, object
-// numbers outside the current array draw no highlight and no box. The
+// A level whose records name vertexes, side definitions or sectors outside
+// their arrays is drawn without them: such references are skipped, and an
+// object number outside the current array draws no highlight and no box. The
 // sanitizer build checks that nothing is read outside an array.
 TEST_F(DrawTest, BrokenLevelIsDrawnWithoutReadingOutsideItsArrays) {
   ClearLevel();

@@ -109,6 +109,55 @@ TEST_F(ProgramTest, NoArgumentShowsBannerAndUsage) {
                        "  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n");
 }
 
+// --help and --version answer on standard output and end with status 0
+// before the banner, wherever they stand; any other argument starting with
+// "-" is refused with the usage and status 1 before a file is opened.
+TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
+  MainWad().Write(dir / "main.wad");
+  const std::string usage =
+      "Usage:   " + fixture::VarnelBinary() + "  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string start;  // what the output starts with
+  };
+  std::vector<Case> cases = {
+      {{"--help"}, 0, usage + "\nOpens the main WAD file"},
+      {{"main.wad", "--help"}, 0, usage + "\nOpens the main WAD file"},
+      {{"--version"}, 0, "New Varnel: Varnel, ver 4.00.\n"},
+      {{"--version", "--help"}, 0, "New Varnel: Varnel, ver 4.00.\n"},
+      {{"-x"}, 1, "Unknown option \"-x\" (a WAD file of that name is written ./-x).\n" + usage},
+      {{"main.wad", "--nope"},
+       1,
+       "Unknown option \"--nope\" (a WAD file of that name is written ./--nope).\n" + usage},
+      {{"-"}, 1, "Unknown option \"-\" (a WAD file of that name is written ./-).\n" + usage},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto r = Run(c.args, "QUIT\n");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, c.start.size()), c.start) << r.out;
+    EXPECT_EQ(r.out.find("Loading"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  // The version and the refusal are exactly those lines.
+  EXPECT_EQ(Run({"--version"}, "").out, "New Varnel: Varnel, ver 4.00.\n");
+  EXPECT_EQ(Run({"-x"}, "").out, cases[4].start);
+  // The help ends with where to read on.
+  auto help = Run({"--help"}, "").out;
+  EXPECT_NE(help.find("varnel(6)"), std::string::npos) << help;
+}
+
+TEST_F(ProgramTest, WadFileNamedLikeAnOptionOpensWithItsFolder) {
+  MainWad().Write(dir / "-x");
+  PatchFor("E1M1").Write(dir / "-p.wad");
+  auto r = Run({"./-x", "./-p.wad"}, "W\nQ\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.substr(0, Banner.size() + Loading("./-x", {"./-p.wad"}).size()),
+            Banner + Loading("./-x", {"./-p.wad"}));
+  EXPECT_NE(r.out.find("./-p.wad"), std::string::npos);
+}
+
 struct Exchange {
   std::string line;      // typed at the prompt, without its end
   std::string response;  // what follows the prompt and the echoed line end

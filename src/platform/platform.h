@@ -1,7 +1,10 @@
-// Varnel's platform layer: our own stand-ins for the screen, keyboard, mouse,
-// speaker and console services the system's modules call. Nothing above this
-// layer includes SDL. Two display backends sit behind it: the SDL2 window
-// (the program's own) and a scripted headless one (what the tests link).
+// Varnel's platform layer: the drawing, keyboard, mouse, speaker and console
+// functions the prompt and the editor call, in the calling conventions of the
+// PC graphics and mouse services (BGI-style drawing calls on a 640x480,
+// 16-colour screen; 16-bit key codes with the scan code in the high byte; the
+// mouse driver's register interface). Nothing above this layer includes SDL. Two display backends
+// sit behind it: the SDL2 window (the program's own) and a scripted headless one (what the tests
+// link).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The program's display backend: forwards to the SDL2 backend in the module
-// varnel-sdl.so, loaded from the program's own folder the first time the
+// varnel-sdl.so, loaded from the program's own folder (the build tree) or,
+// for an installed program, from its module folder (lib/varnel/ beside
+// bin/) the first time the
 // window, the keyboard, the mouse or the speaker is used. A program started
 // for a listing or a BUILD thus never maps SDL and its libraries. Where the
 // module cannot be loaded the display fails to open with the cause, and the
@@ -19,6 +21,13 @@
 namespace {
 
 constexpr const char* ModuleName = "varnel-sdl.so";
+// The module folder of an installed program, relative to the program's own
+// folder (set by the build from the install layout).
+#ifdef VARNEL_MODULE_DIR_FROM_PROGRAM
+constexpr const char* ModuleDirFromProgram = VARNEL_MODULE_DIR_FROM_PROGRAM;
+#else
+constexpr const char* ModuleDirFromProgram = "../lib/varnel";
+#endif
 // The SDL backend's pause between polls without a window: one 60 Hz frame.
 constexpr std::chrono::microseconds IdleFrame(16667);
 
@@ -46,12 +55,24 @@ const backend::DisplayModule* Load() {
     LoadError = std::string("cannot find the folder of the program to load ") + ModuleName;
     return nullptr;
   }
-  const std::string path = folder + ModuleName;
+  // Beside the program first; the module folder only when the module is
+  // there, so that the error names the module beside the program when
+  // neither is found. Both are absolute paths: the search path of the
+  // dynamic loader plays no part.
+  std::string path = folder + ModuleName;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     LoadError = std::string("cannot load ") + (why ? why : path.c_str());
-    return nullptr;
+    const std::string installed = folder + ModuleDirFromProgram + "/" + ModuleName;
+    if (access(installed.c_str(), F_OK) != 0) return nullptr;
+    path = installed;
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      why = dlerror();
+      LoadError = std::string("cannot load ") + (why ? why : path.c_str());
+      return nullptr;
+    }
   }
   using Entry = const backend::DisplayModule* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(handle, VARNEL_DISPLAY_MODULE_ENTRY));
