@@ -312,3 +312,29 @@ bool AtSavedStep() { return SavedStep == long(DoneSteps); }
 size_t UndoMemory() { return Changes.room * sizeof(RecordChange) + StepEnds.room * sizeof(size_t); }
 
 size_t UndoStepsHeld() { return StepEnds.count; }
+
+void ForgetUndoRecords(int objtype) {
+  if (StepOpen) EndUndoStep();
+  // The changes of the other arrays stay, in order; a step left with none
+  // is dropped, and the positions of the current and the saved step move
+  // down with the steps dropped below them.
+  size_t kept = 0, keptSteps = 0, start = 0;
+  size_t done = DoneSteps;
+  long saved = SavedStep;
+  for (size_t step = 0; step < StepEnds.count; step++) {
+    const size_t stepStart = kept;
+    for (size_t n = start; n < StepEnds.items[step]; n++)
+      if (Changes.items[n].type != objtype) Changes.items[kept++] = Changes.items[n];
+    start = StepEnds.items[step];
+    if (kept == stepStart) {
+      if (step < DoneSteps) done--;
+      if (saved > long(step)) saved--;
+      continue;
+    }
+    StepEnds.items[keptSteps++] = kept;
+  }
+  Changes.count = kept;
+  StepEnds.count = keptSteps;
+  DoneSteps = done;
+  SavedStep = saved;
+}

@@ -288,6 +288,9 @@ void MarkUndoSaved();    // the level as it is now is the one on disk
 bool AtSavedStep();      // the level is as it was last saved (or loaded)
 size_t UndoMemory();     // bytes held by the history
 size_t UndoStepsHeld();  // steps held, those that can be redone included
+// Drops every change of one array from the history, for an array replaced
+// as a whole (the segments after a node rebuild); steps left empty go.
+void ForgetUndoRecords(int objtype);
 
 // ---------------------------------------------------------------------------
 // Thing catalogue (thing.cpp)

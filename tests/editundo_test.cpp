@@ -367,6 +367,52 @@ TEST_F(UndoTest, AThousandDragStepsHoldLittleMemory) {
   EXPECT_GE(UndoMemory(), 1000u * 2 * 64) << "every step is kept";
 }
 
+TEST_F(UndoTest, ForgettingAnArraysChangesKeepsTheOthersInOrder) {
+  // Steps: a thing inserted, v1 dragged (vertex and segment angles), only
+  // segments changed, a thing deleted; the segments are then forgotten.
+  headless::PushKey(KeyQ);
+  Run();
+  BeginUndoStep();
+  Mouse(0, 0);
+  InsertObject(OBJ_THINGS);
+  NoteRecordInsert(OBJ_THINGS, NumThings - 1);
+  EndUndoStep();
+  BeginUndoStep();
+  NoteRecordChange(OBJ_VERTEXES, 1);
+  NoteRecordChange(OBJ_SEGS, 0);
+  Vertexes[1].y = -200;
+  Segs[0].angle = 7;
+  EndUndoStep();
+  BeginUndoStep();
+  NoteRecordChange(OBJ_SEGS, 1);
+  Segs[1].angle = 8;
+  EndUndoStep();
+  BeginUndoStep();
+  NoteRecordDelete(OBJ_THINGS, 0);
+  DeleteObject(OBJ_THINGS, 0);
+  EndUndoStep();
+  MarkUndoSaved();
+  ASSERT_EQ(UndoStepsHeld(), 4u);
+
+  ForgetUndoRecords(OBJ_SEGS);
+  EXPECT_EQ(UndoStepsHeld(), 3u) << "the step of segments only is gone";
+  EXPECT_TRUE(AtSavedStep());
+  ASSERT_TRUE(UndoLastStep());  // the deletion
+  EXPECT_EQ(NumThings, 4);
+  ASSERT_TRUE(UndoLastStep());  // the drag: the vertex only
+  EXPECT_EQ(Vertexes[1].y, 0);
+  EXPECT_EQ(Segs[0].angle, 7) << "the segments are as they are now";
+  EXPECT_EQ(Segs[1].angle, 8);
+  ASSERT_TRUE(UndoLastStep());  // the insertion
+  EXPECT_FALSE(UndoLastStep());
+  EXPECT_EQ(NumThings, 3);
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(RedoNextStep());
+  EXPECT_FALSE(RedoNextStep());
+  EXPECT_TRUE(AtSavedStep());
+  EXPECT_EQ(NumThings, 3);
+  EXPECT_EQ(Vertexes[1].y, -200);
+}
+
 // ---------------------------------------------------------------------------
 // The editing run: Ctrl-S, and the recovery copy.
 // ---------------------------------------------------------------------------
