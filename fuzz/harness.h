@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,14 @@ struct FatalExit {
 };
 
 void ExitProgram(int status) { throw FatalExit{status}; }
+
+// PLAY never starts an engine in a fuzz run; the command vector is read
+// through, so that a broken one shows up under the sanitizers.
+void RunEngine(char* const argv[]) {
+  size_t length = 0;
+  for (char* const* word = argv; *word; word++) length += std::strlen(*word);
+  if (length == 0) std::abort();
+}
 
 // The program's heap blocks, followed through the hooks its GetMemory,
 // ResizeMemory and FreeMemory call in the fuzzing build (declared in

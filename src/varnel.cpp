@@ -280,6 +280,7 @@ void ShowHelp() {
   std::printf("                                          a patch wad file\n");
   std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
   std::printf("M[aster] [outfile]                -- to list the master directory\n");
+  std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
   std::printf("Q[uit]                            -- to quit\n");
   std::printf("W[ads]                            -- to display the open wads\n");
 }
@@ -295,33 +296,50 @@ void ShowWads() {
   }
 }
 
-void EditCommand(char* gameword, char* levelword, const char* dest) {
+// The episode and level words of EDIT and PLAY, checked in this order:
+// both present, then the episode, then the level. Gives the numbers, or
+// prints what is wrong and gives false.
+bool GetLevelNumbers(char* gameword, char* levelword, int16_t* game, int16_t* level) {
   if (!gameword) {
     std::printf("[Game episode number missing.]\n");
-    return;
+    return false;
   }
   UpperCase(gameword);
-  long long game = NumberValue(gameword);
+  long long episode = NumberValue(gameword);
   if (!levelword) {
     std::printf("[Game level number missing.]\n");
-    return;
+    return false;
   }
   UpperCase(levelword);
-  if (game < 1 || game > 3) {
+  if (episode < 1 || episode > 3) {
     std::printf("[Invalid game episode number (%s).]\n", gameword);
-    return;
+    return false;
   }
-  long long level = NumberValue(levelword);
-  if (level < 1 || level > 9) {
+  long long map = NumberValue(levelword);
+  if (map < 1 || map > 9) {
     std::printf("[Invalid game level number (%s).]\n", levelword);
-    return;
+    return false;
   }
+  *game = static_cast<int16_t>(episode);
+  *level = static_cast<int16_t>(map);
+  return true;
+}
+
+void EditCommand(char* gameword, char* levelword, const char* dest) {
+  int16_t game, level;
+  if (!GetLevelNumbers(gameword, levelword, &game, &level)) return;
   if (!dest) {
     std::printf("[Resulting Patch Wadfile name missing.]\n");
     return;
   }
   if (RefuseOpenFile(dest)) return;
-  EditLevel(static_cast<int16_t>(game), static_cast<int16_t>(level), dest);
+  EditLevel(game, level, dest);
+}
+
+void PlayCommand(char* gameword, char* levelword) {
+  int16_t game, level;
+  if (!GetLevelNumbers(gameword, levelword, &game, &level)) return;
+  PlayLevel(game, level);
 }
 
 void BuildCommand(const char* filename) {
@@ -411,6 +429,8 @@ void MainLoop() {
       return;
     } else if (IsCommand(com, "EDIT", "E")) {
       EditCommand(words[1], words[2], words[3]);
+    } else if (IsCommand(com, "PLAY", "P")) {
+      PlayCommand(words[1], words[2]);
     } else if (IsCommand(com, "BUILD", "B")) {
       BuildCommand(words[1]);
     } else if (IsCommand(com, "LIST", "L")) {

@@ -191,6 +191,7 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       "                                          a patch wad file\n"
       "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
       "M[aster] [outfile]                -- to list the master directory\n"
+      "P[lay] <game> <level>             -- to try a game level in a DOOM engine\n"
       "Q[uit]                            -- to quit\n"
       "W[ads]                            -- to display the open wads\n";
   const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";

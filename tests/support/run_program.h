@@ -3,9 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -17,14 +20,39 @@ namespace fixture {
 struct RunResult {
   std::string out;  // standard output
   std::string err;  // standard error
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;  // exit status, or 128 + signal; -2 when killed for overrunning
 };
 
+// Waits for `pid`. With a time limit, the process group that `pid` leads is
+// killed when the limit is overrun (status -2 then), so that whatever the
+// program started ends with it.
+inline int WaitBounded(pid_t pid, int timeoutSeconds) {
+  int ws = 0;
+  if (timeoutSeconds <= 0) {
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    pid_t got = waitpid(pid, &ws, WNOHANG);
+    if (got == pid) return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    if (got < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &ws, 0);
+      return -2;
+    }
+    usleep(10000);
+  }
+}
+
 // Runs `program` with `args` in the folder `cwd`, feeding `input` on standard
-// input. Extra environment settings come as "NAME=value".
+// input. Extra environment settings come as "NAME=value". With a time limit
+// the program runs in a process group of its own, killed when it overruns.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& input, const std::filesystem::path& cwd = {},
-                            const std::vector<std::string>& env = {}) {
+                            const std::vector<std::string>& env = {}, int timeoutSeconds = 0) {
   std::filesystem::path dir = std::filesystem::temp_directory_path();
   std::string tag = std::to_string(getpid()) + "_" + std::to_string(rand());
   auto in = dir / ("varnel_in_" + tag), out = dir / ("varnel_out_" + tag),
@@ -38,6 +66,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (timeoutSeconds > 0) setpgid(0, 0);
     int fi = open(in.c_str(), O_RDONLY), fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
         fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fi, 0);
@@ -52,10 +81,9 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int ws = 0;
-  waitpid(pid, &ws, 0);
+  if (timeoutSeconds > 0) setpgid(pid, pid);  // whichever of the two runs first
   RunResult r;
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.status = WaitBounded(pid, timeoutSeconds);
   auto slurp = [](const std::filesystem::path& p) {
     std::string s;
     if (FILE* f = fopen(p.c_str(), "rb")) {
