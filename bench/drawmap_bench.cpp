@@ -57,13 +57,13 @@ const char* const ModeNames[] = {"",         "Things",   "LineDefs", "SideDefs",
 // An object of the mode near the middle of the view, so that the highlight
 // and the information box are drawn as well.
 void PickNearMiddle() {
-  PointerX = 319;
-  PointerY = 239;
+  PointerX = ScreenCentreX;
+  PointerY = ScreenCentreY;
   for (int r = 0; r < 300 && CurObject < 0; r += 2) {
     for (int dx = -r; dx <= r && CurObject < 0; dx += 2)
       for (int dy = -r; dy <= r && CurObject < 0; dy += 2) {
-        PointerX = 319 + dx;
-        PointerY = 239 + dy;
+        PointerX = ScreenCentreX + dx;
+        PointerY = ScreenCentreY + dy;
         GetCurObject();
       }
   }

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "display_module.h"
 #include "platform.h"
 #include "varnel.h"
 
@@ -125,7 +126,8 @@ uint32_t OpsPerRepaint() {
 bool FindThingOnScreen(int& px, int& py) {
   const int origX = (MinX + MaxX) / 2, origY = (MinY + MaxY) / 2;
   for (int n = 0; n < NumThings; n++) {
-    const int x = (Things[n].xpos - origX) / 10 + 319, y = (origY - Things[n].ypos) / 10 + 239;
+    const int x = (Things[n].xpos - origX) / 10 + ScreenCentreX;
+    const int y = (origY - Things[n].ypos) / 10 + ScreenCentreY;
     if (x >= 100 && x <= 540 && y >= 100 && y <= 380) {
       px = x;
       py = y;
@@ -281,6 +283,7 @@ long ResidentKiB() {
 }  // namespace
 
 int main() {
+  backend::InstallDisplay(varnel_display_module());  // the SDL backend linked in
   if (!getenv("DISPLAY") || !*getenv("DISPLAY")) {
     std::fprintf(stderr, "editor_sdl: needs an X display (run bench/editor_sdl.sh)\n");
     return 2;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "display_module.h"
 #include "platform.h"
 #include "varnel.h"
 
@@ -39,10 +40,11 @@ Sample Measure(double seconds, Pass pass) {
 }  // namespace
 
 int main() {
+  backend::InstallDisplay(varnel_display_module());  // the SDL backend linked in
   InitGfx();
   CheckMouseDriver();
   if (UseMouse) {
-    SetMouseCoords(319, 239);
+    SetMouseCoords(ScreenCentreX, ScreenCentreY);
     ShowMousePointer();
   }
   setcolor(15);

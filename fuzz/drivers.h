@@ -490,6 +490,7 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
     return;
   }
   ReadLevelData(int16_t(marker->dir.name[1] - '0'), int16_t(marker->dir.name[3] - '0'));
+  ReadTextureNames();
   QueueEditorSession(script);
   InitGfx();
   CheckMouseDriver();
@@ -500,6 +501,65 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
                  MadeChanges, int(!headless::QueueEmpty()), headless::BeepCount());
   if (NumThings < 0 || (NumThings > 0 && !Things)) Finding("the thing array lost its count");
   ForgetLevelData();
+  CloseWadFiles();
+}
+
+// ---------------------------------------------------------------------------
+// The names of wall textures and flats of a main WAD, and the preview of
+// each: the input is the main WAD (and patches).
+// ---------------------------------------------------------------------------
+
+inline constexpr int MaxPreviewsPerList = 48;
+
+namespace detail {
+
+inline void CheckNameList(const PicName* list, int count, const char* what) {
+  if (count < 0 || (count > 0 && !list)) Finding(std::string(what) + " list lost its count");
+  for (int i = 0; i < count; i++) {
+    const char* n = list[i].name;
+    if (n[0] == '\0') Finding(std::string("an empty name in the ") + what + " list");
+    bool ended = false;
+    for (int k = 0; k < 8; k++) {
+      if (n[k] == '\0') ended = true;
+      if (ended && n[k] != '\0') Finding(std::string("a name not NUL-padded in the ") + what);
+      if (n[k] >= 'a' && n[k] <= 'z') Finding(std::string("a lower-case name in the ") + what);
+    }
+  }
+}
+
+}  // namespace detail
+
+inline void RunTextures(const uint8_t* data, size_t size, const fs::path& dir) {
+  OpenInputFiles(SplitFiles(data, size), dir);
+  ReadTextureNames();
+  detail::CheckNameList(WallTextures, NumWallTextures, "wall texture");
+  detail::CheckNameList(Flats, NumFlats, "flat");
+  if (NumWallTextures == 1) Finding("a wall texture list of \"-\" alone");
+
+  headless::Reset();
+  InitGfx();
+  // Each preview draws inside its box and the size line under it, nowhere
+  // else: the rest of the screen stays as cleared.
+  const int x0 = 100, y0 = 50;
+  cleardevice();
+  for (int flat = 0; flat < 2; flat++) {
+    int count = flat ? NumFlats : NumWallTextures;
+    for (int k = 0; k < count && k < MaxPreviewsPerList; k++) {
+      // Spread over the list, its first and last names included.
+      int n = count <= MaxPreviewsPerList
+                  ? k
+                  : int(int64_t(k) * (count - 1) / (MaxPreviewsPerList - 1));
+      DrawPicturePreview(flat != 0, n, x0, y0);
+    }
+  }
+  for (int y = 0; y < ScreenHeight; y++)
+    for (int x = 0; x < ScreenWidth; x++) {
+      bool inside = x >= x0 && x < x0 + PreviewWidth && y >= y0 && y < y0 + PreviewHeight + 13;
+      if (!inside && FramePixel(x, y) != 0) Finding("a preview drew outside its box");
+    }
+  TermGfx();
+  ForgetTextureNames();
+  if (WallTextures || Flats || NumWallTextures || NumFlats) Finding("names left after forgetting");
   CloseWadFiles();
 }
 

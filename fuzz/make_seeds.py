@@ -7,6 +7,8 @@ OUTDIR/open_wads, OUTDIR/levels and OUTDIR/prompt receive one file per seed:
 small hand-made WADs and command scripts that each show one case, and, unless
 --fixtures-only is given, Freedoom's levels cut out into small WADs of their
 own (a main WAD holding one level, and the same level as a patch over it).
+OUTDIR/textures receives a few of Freedoom's textures with their patches and
+some flats, cut into small main WADs.
 """
 import os
 import struct
@@ -152,6 +154,51 @@ def cut_levels(path):
     return levels
 
 
+def texture_cuts(path, picks):
+    """Small main WADs of real textures: PLAYPAL, a TEXTURE1 holding the
+    textures named in each pick, PNAMES with just their patches, those
+    patches and a few flats."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    count, dirstart = struct.unpack_from("<ii", blob, 4)
+    lumps, order = {}, []
+    for i in range(count):
+        start, size, raw = struct.unpack_from("<ii8s", blob, dirstart + 16 * i)
+        name = raw.rstrip(b"\0").decode("latin-1")
+        lumps[name] = blob[start:start + size]
+        order.append(name)
+    defs = {}
+    for t in ("TEXTURE1", "TEXTURE2"):
+        data = lumps.get(t, b"")
+        for i in range(struct.unpack_from("<i", data)[0] if data else 0):
+            at = struct.unpack_from("<i", data, 4 + 4 * i)[0]
+            patches = struct.unpack_from("<h", data, at + 20)[0]
+            defs[data[at:at + 8].rstrip(b"\0").decode("latin-1")] = data[at:at + 22 + 10 * patches]
+    pnames = lumps["PNAMES"]
+    flats = order[order.index("F_START") + 1:order.index("F_START") + 4]
+    cuts = {}
+    for label, names in picks.items():
+        used, body, offsets = [], b"", []
+        for n in names:
+            d = bytearray(defs[n])
+            for k in range(struct.unpack_from("<h", d, 20)[0]):
+                number = struct.unpack_from("<h", d, 22 + 10 * k + 4)[0]
+                pname = pnames[4 + 8 * number:12 + 8 * number].rstrip(b"\0").decode("latin-1")
+                if pname.upper() not in used:
+                    used.append(pname.upper())
+                struct.pack_into("<h", d, 22 + 10 * k + 4, used.index(pname.upper()))
+            offsets.append(4 + 4 * len(names) + len(body))
+            body += bytes(d)
+        texture1 = struct.pack("<i", len(names)) + b"".join(struct.pack("<i", o) for o in offsets) + body
+        entries = [("PLAYPAL", lumps["PLAYPAL"][:768]), ("TEXTURE1", texture1),
+                   ("PNAMES", struct.pack("<i", len(used)) + b"".join(name8(u) for u in used))]
+        entries += [(u, lumps[u]) for u in used]
+        entries += [("F_START", b"")] + [(f, lumps[f]) for f in flats if not f.endswith("_START")]
+        entries += [("F_END", b"")]
+        cuts[label] = wad("IWAD", entries)
+    return cuts
+
+
 def main():
     args = sys.argv[1:]
     if not args:
@@ -182,6 +229,11 @@ def main():
 
     if fixtures_only or not os.path.exists(wadpath):
         return
+    # The texture harness: a few real textures of one or many patches.
+    for name, data in texture_cuts(wadpath, {
+            "one_patch": ["BIGDOOR2", "STARTAN3"],
+            "many_patches": ["SW1COMP", "COMPSTA1", "TEKWALL1"]}).items():
+        put("textures", "freedoom_" + name, data)
     for name, entries in cut_levels(wadpath):
         main_wad = wad("IWAD", entries)
         # Whole levels only where small (large inputs slow every run down);

@@ -31,7 +31,6 @@ int DragObject = 0;
 int RedrawMap = 0;
 int SaveChanges = 0;
 int MadeChanges = 0;
-int UseMouse = 0;
 int DefType = 3004, DefAngle = 270, DefWhen = 7;
 
 namespace {
@@ -150,6 +149,8 @@ void ForgetLevelData() {
   NumSectors = 0;
   FreeMemory(Sectors);
   Sectors = nullptr;
+  // The names of textures and flats belong to the editing run.
+  ForgetTextureNames();
 }
 
 const char* GetEditObjectType() {

@@ -36,6 +36,20 @@ void FreeMenuLines(char** lines, int count) {
   for (int i = 0; i < count; i++) FreeMemory(lines[i]);
 }
 
+// Number entry for the index of a record in an array of `count` records,
+// from `lowest` (-1 where "none" is allowed) to the last record. With no
+// number to choose (an empty array) the line beeps and changes nothing; Esc
+// changes nothing, silently.
+void InputIndex(int x0, int y0, int lowest, int count, int16_t& field) {
+  const int highest = count - 1;
+  if (highest < lowest) {
+    Beep();
+    return;
+  }
+  int v = InputIntegerValue(x0, y0, lowest, highest, field);
+  if (v >= lowest) field = static_cast<int16_t>(v);
+}
+
 }  // namespace
 
 void EditThingInfo(int* type, int* angle, int* when) {
@@ -156,10 +170,16 @@ void EditLineDefInfo() {
       if (v >= 0) ld.tag = static_cast<int16_t>(v);
       break;
     case 4:
+      InputIndex(42, 94, 0, NumVertexes, ld.start);
+      break;
     case 5:
+      InputIndex(42, 104, 0, NumVertexes, ld.end);
+      break;
     case 6:
+      InputIndex(42, 114, 0, NumSideDefs, ld.sidedef1);
+      break;
     case 7:
-      NotImplemented();
+      InputIndex(42, 124, -1, NumSideDefs, ld.sidedef2);
       break;
   }
 }
@@ -192,11 +212,16 @@ void EditSideDefInfo() {
       if (v >= -9999) sd.yoff = static_cast<int16_t>(v);
       break;
     case 3:
+      InputTextureName(42, 84, "Select Normal texture", false, sd.tex3);
+      break;
     case 4:
+      InputTextureName(42, 94, "Select Texture above", false, sd.tex1);
+      break;
     case 5:
+      InputTextureName(42, 104, "Select Texture below", false, sd.tex2);
+      break;
     case 6:
-      // Texture names cannot be typed yet, nor the sector changed.
-      NotImplemented();
+      InputIndex(42, 114, 0, NumSectors, sd.sector);
       break;
   }
 }
@@ -230,8 +255,10 @@ void EditSectorInfo() {
       if (v >= -264) sec.ceilh = static_cast<int16_t>(v);
       break;
     case 3:
+      InputTextureName(42, 84, "Select Floor texture", true, sec.floort);
+      break;
     case 4:
-      NotImplemented();
+      InputTextureName(42, 94, "Select Ceil. texture", true, sec.ceilt);
       break;
     case 5:
       v = InputIntegerValue(42, 104, 0, 255, sec.light);

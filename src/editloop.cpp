@@ -343,11 +343,11 @@ void EditorLoop() {
   Scale = 10;
   MadeChanges = 0;
   SaveChanges = 0;
-  PointerX = 319;
-  PointerY = 239;
+  PointerX = ScreenCentreX;
+  PointerY = ScreenCentreY;
   int oldButtons = 0;
   if (UseMouse) {
-    SetMouseCoords(319, 239);
+    SetMouseCoords(ScreenCentreX, ScreenCentreY);
     ShowMousePointer();
   }
   EditMode = OBJ_THINGS;

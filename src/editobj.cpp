@@ -9,11 +9,6 @@
 
 #include "varnel.h"
 
-// The pointer's map position, the inverse of the map-to-screen transform.
-// Map coordinates are signed 16-bit, so the result is taken modulo 65536.
-int16_t PointerMapX() { return static_cast<int16_t>((PointerX - 319) * Scale + OrigX); }
-int16_t PointerMapY() { return static_cast<int16_t>((239 - PointerY) * Scale + OrigY); }
-
 namespace {
 
 // Thing counts are signed 16-bit, as the level format's indices are.

@@ -44,6 +44,7 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
   EditFile = outfile;
   SavedInPlace = false;
   ReadLevelData(game, level);
+  ReadTextureNames();
   StartRecovery(outfile);
   InitGfx();
   CheckMouseDriver();  // anew for every run, once the window is open

@@ -1,6 +1,6 @@
 // The graphics layer: opening and closing the 640x480, 16-colour screen, the
-// map-to-screen transform of the current view, and the drawing primitives
-// every screen of the editor uses.
+// map-to-screen transform of the current view and its inverse at the pointer,
+// and the drawing primitives every screen of the editor uses.
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -39,8 +39,17 @@ static int SaturateToInt(int64_t v) {
   return static_cast<int>(v);
 }
 
-int MapToScreenX(int mapX) { return SaturateToInt((int64_t{mapX} - OrigX) / Scale + 319); }
-int MapToScreenY(int mapY) { return SaturateToInt((int64_t{OrigY} - mapY) / Scale + 239); }
+int MapToScreenX(int mapX) {
+  return SaturateToInt((int64_t{mapX} - OrigX) / Scale + ScreenCentreX);
+}
+int MapToScreenY(int mapY) {
+  return SaturateToInt((int64_t{OrigY} - mapY) / Scale + ScreenCentreY);
+}
+
+// The inverse works in int, and map coordinates are signed 16-bit, so the
+// result is taken modulo 65536.
+int16_t PointerMapX() { return static_cast<int16_t>((PointerX - ScreenCentreX) * Scale + OrigX); }
+int16_t PointerMapY() { return static_cast<int16_t>((ScreenCentreY - PointerY) * Scale + OrigY); }
 
 void DrawMapLine(int mapXstart, int mapYstart, int mapXend, int mapYend) {
   line(MapToScreenX(mapXstart), MapToScreenY(mapYstart), MapToScreenX(mapXend),

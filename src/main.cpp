@@ -1,7 +1,10 @@
-// Varnel's entry point: options, banner, command line, WAD files, prompt, clean end.
+// Varnel's entry point: the window module as the display, options, banner,
+// command line, WAD files, prompt, clean end.
+#include "platform.h"
 #include "varnel.h"
 
 int main(int argc, char* argv[]) {
+  UseWindowModule();
   ParseOptions(argc, argv);
   Credits(stdout);
   ParseArgs(argc, argv);

@@ -235,3 +235,238 @@ void NotImplemented() {
   ReadKey();
   ShowMouse();
 }
+
+// ---------------------------------------------------------------------------
+// The chooser of a wall texture or a flat
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Where the parts of a chooser at (x0, y0) are.
+constexpr int ChooserRows = 24;      // names shown at once
+constexpr int ChooserListY = 40;     // first name row
+constexpr int ChooserPreviewX = 91;  // the picture box
+constexpr int ChooserPreviewY = 21;  //
+constexpr int ChooserWidth = ChooserPreviewX + PreviewWidth + 10;
+constexpr int ChooserHeight = ChooserListY + 10 * ChooserRows + 18;
+constexpr int MaxTyped = 8;  // a name has at most 8 characters
+
+constexpr uint16_t ScanHome = 0x47, ScanPgUp = 0x49, ScanEnd = 0x4F, ScanPgDn = 0x51;
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(const char a[8], const char b[8]) {
+  for (int i = 0; i < 8; i++) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+// The first name that begins with the typed text, without regard to case;
+// -1 when none does.
+int FirstWithPrefix(const PicName* names, int count, const char* typed, int length) {
+  for (int n = 0; n < count; n++) {
+    int i = 0;
+    while (i < length && UpperChar(names[n].name[i]) == UpperChar(typed[i])) i++;
+    if (i == length) return n;
+  }
+  return -1;
+}
+
+// One name row: the name in colour 14 when it is the highlighted one.
+void DrawNameRow(int x0, int y0, const PicName* names, int count, int top, int row, int current) {
+  const int n = top + row;
+  const int y = y0 + ChooserListY + 10 * row;
+  setcolor(7);
+  DrawScreenBox(x0 + 8, y - 1, x0 + 84, y + 8);
+  if (n >= count) return;
+  char text[9];
+  std::memcpy(text, names[n].name, 8);
+  text[8] = '\0';
+  setcolor(n == current ? 14 : 0);
+  DrawScreenText(x0 + 10, y, "%s", text);
+}
+
+void DrawTyped(int x0, int y0, const char* typed, int length) {
+  setcolor(0);
+  DrawScreenBox(x0 + 11, y0 + 21, x0 + 80, y0 + 32);
+  setcolor(15);
+  DrawScreenText(x0 + 13, y0 + 23, "%.*s", length, typed);
+}
+
+void DrawPosition(int x0, int y0, int current, int count) {
+  const int y = y0 + ChooserListY + 10 * ChooserRows + 4;
+  setcolor(7);
+  DrawScreenBox(x0 + 8, y, x0 + 84, y + 8);
+  setcolor(0);
+  if (current >= 0)
+    DrawScreenText(x0 + 10, y, "%d/%d", current + 1, count);
+  else
+    DrawScreenText(x0 + 10, y, "-/%d", count);
+}
+
+}  // namespace
+
+bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]) {
+  const PicName* names = flat ? Flats : WallTextures;
+  const int count = flat ? NumFlats : NumWallTextures;
+  if (count <= 0 || !names) {
+    Beep();
+    return false;
+  }
+
+  // The current name is highlighted when it is in the list; else nothing is
+  // until the user moves or types.
+  int current = -1;
+  for (int n = 0; n < count && current < 0; n++)
+    if (SameName(names[n].name, name)) current = n;
+  const int lastTop = count > ChooserRows ? count - ChooserRows : 0;
+  int top = current < 0 ? 0 : current - ChooserRows / 2;
+  if (top > lastTop) top = lastTop;
+  if (top < 0) top = 0;
+
+  HideMouse();
+  DrawScreenBox3D(x0, y0, x0 + ChooserWidth, y0 + ChooserHeight);
+  setcolor(15);
+  DrawScreenText(x0 + 10, y0 + 8, "%s", title);
+  // The typed text, in a sunken field as in the number entry; the picture
+  // box sunken the same way.
+  setcolor(15);
+  DrawScreenBox(x0 + 11, y0 + 21, x0 + 81, y0 + 33);
+  setcolor(8);
+  DrawScreenBox(x0 + 10, y0 + 20, x0 + 80, y0 + 32);
+  const int px = x0 + ChooserPreviewX, py = y0 + ChooserPreviewY;
+  setcolor(15);
+  DrawScreenBox(px, py, px + PreviewWidth, py + PreviewHeight);
+  setcolor(8);
+  DrawScreenBox(px - 1, py - 1, px + PreviewWidth - 1, py + PreviewHeight - 1);
+  ShowMouse();
+
+  char typed[MaxTyped];
+  int length = 0;
+  int shownTop = -1, shownCurrent = -2, shownLength = -1;
+  bool finished = false, chosen = false;
+  int oldbuttons = 0;
+  bool pressedOnName = false;
+  while (!finished) {
+    // Draw what changed: the rows when the view or the highlight moved, the
+    // preview when the highlight did.
+    if (top != shownTop || current != shownCurrent || length != shownLength) {
+      HideMouse();
+      for (int row = 0; row < ChooserRows; row++)
+        DrawNameRow(x0, y0, names, count, top, row, current);
+      if (length != shownLength) DrawTyped(x0, y0, typed, length);
+      if (current != shownCurrent) {
+        DrawPosition(x0, y0, current, count);
+        DrawPicturePreview(flat, current, px, py);
+      }
+      ShowMouse();
+      shownTop = top;
+      shownCurrent = current;
+      shownLength = length;
+    }
+
+    int moveTo = -2;  // where a key or the mouse moves the highlight
+    if (UseMouse) {
+      int buttons = 0;
+      GetMouseCoords(&PointerX, &PointerY, &buttons);
+      const int row =
+          PointerY - (y0 + ChooserListY - 1) >= 0 ? (PointerY - (y0 + ChooserListY - 1)) / 10 : -1;
+      const bool overName = PointerX >= x0 + 8 && PointerX <= x0 + 84 && row >= 0 &&
+                            row < ChooserRows && top + row < count;
+      if (buttons & 2) {
+        finished = true;
+      } else if (buttons == 1) {
+        if (overName && (oldbuttons == 0 || pressedOnName)) {
+          pressedOnName = true;
+          if (top + row != current) {
+            current = top + row;
+            length = 0;
+          }
+        }
+      } else if (buttons == 0 && oldbuttons == 1 && pressedOnName) {
+        finished = chosen = current >= 0;
+      }
+      if (buttons != 1) pressedOnName = false;
+      oldbuttons = buttons;
+    }
+
+    if (!finished && KeyWaiting()) {
+      const uint16_t key = ReadKey();
+      const int ch = key & 0xFF;
+      const int scan = (key >> 8) & 0xFF;
+      if (ch == 0x0D) {
+        if (current >= 0)
+          finished = chosen = true;
+        else
+          Beep();
+      } else if (ch == 0x1B) {
+        finished = true;
+      } else if (ch == 0x08) {
+        if (length > 0) {
+          length--;
+          int n = length > 0 ? FirstWithPrefix(names, count, typed, length) : -1;
+          if (n >= 0) current = n;
+        } else {
+          Beep();
+        }
+      } else if (ch > 0x20 && ch < 0x7F) {
+        // Letters, digits and the other characters of names jump to the
+        // first name that begins with the typed text.
+        int n = -1;
+        if (length < MaxTyped) {
+          typed[length] = static_cast<char>(ch);
+          n = FirstWithPrefix(names, count, typed, length + 1);
+        }
+        if (n >= 0) {
+          length++;
+          current = n;
+        } else {
+          Beep();
+        }
+      } else if (ch == 0 || ch == 0xE0) {
+        const int last = count - 1;
+        if (scan == 0x48)
+          moveTo = current < 0 ? 0 : current - 1;
+        else if (scan == 0x50)
+          moveTo = current < 0 ? 0 : current + 1;
+        else if (scan == ScanPgUp)
+          moveTo = current < 0 ? 0 : current - ChooserRows;
+        else if (scan == ScanPgDn)
+          moveTo = current < 0 ? 0 : current + ChooserRows;
+        else if (scan == ScanHome)
+          moveTo = 0;
+        else if (scan == ScanEnd)
+          moveTo = last;
+        else
+          Beep();
+        if (moveTo != -2) {
+          if (moveTo < 0) moveTo = 0;
+          if (moveTo > last) moveTo = last;
+          if (moveTo == current) {
+            Beep();  // already at that end of the list
+          } else {
+            // A page key moves the view by a page too.
+            if (scan == ScanPgUp || scan == ScanPgDn) top += moveTo - current;
+            current = moveTo;
+            length = 0;
+          }
+        }
+      } else {
+        Beep();
+      }
+    }
+
+    // The highlighted name stays in view: a step past the edge scrolls by
+    // a row, a jump further away brings the name to the middle.
+    if (current >= 0 && (current < top - 1 || current > top + ChooserRows))
+      top = current - ChooserRows / 2;
+    if (current >= 0 && current < top) top = current;
+    if (current >= top + ChooserRows) top = current - ChooserRows + 1;
+    if (top > lastTop) top = lastTop;
+    if (top < 0) top = 0;
+  }
+  if (chosen) std::memcpy(name, names[current].name, 8);
+  return chosen;
+}

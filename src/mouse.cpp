@@ -2,6 +2,8 @@
 #include "platform.h"
 #include "varnel.h"
 
+int UseMouse = 0;
+
 void CheckMouseDriver() {
   MouseRegs regs{0, 0, 0, 0};
   MouseInterrupt(&regs);

@@ -80,6 +80,9 @@ extern WadPtr WadFileList;
 WadPtr BasicWadOpen(const char* filename);
 void BasicWadRead(WadPtr wadfile, void* addr, int32_t size);
 void BasicWadSeek(WadPtr wadfile, int32_t offset);
+// Reads `size` bytes at `offset` of the file; false, never a fatal error,
+// when they cannot be read (for data from files that may be damaged).
+bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size);
 void WriteBytes(FILE* file, const void* addr, int32_t size);
 
 struct MasterDirectory;
@@ -253,7 +256,7 @@ enum ObjectType {
 
 // Values stay within signed 16 bits; int so that they can be handed to the
 // mouse services and the property editors by address.
-extern int OrigX, OrigY;                // map point shown at screen pixel (319, 239)
+extern int OrigX, OrigY;                // map point shown at the screen centre
 extern int Scale;                       // map units per screen pixel, 1 to 20
 extern int PointerX, PointerY;          // pointer in screen pixels
 extern int MoveSpeed;                   // pointer step and scroll unit: 20 or 1
@@ -264,7 +267,6 @@ extern int DragObject;                  // 1 while dragging
 extern int RedrawMap;                   // 1 when the screen must be repainted
 extern int SaveChanges;                 // 1 when the user left with Q
 extern int MadeChanges;                 // 1 once the level has been changed
-extern int UseMouse;                    // 1 while the mouse is used for the pointer
 extern int DefType, DefAngle, DefWhen;  // the default thing
 
 const char* GetEditObjectType();
@@ -277,9 +279,6 @@ const char* GetEditObjectType();
 void EditorLoop();
 void DrawMap();
 void GetCurObject();
-// The pointer's map position (picking, insertion and dragging all use it).
-int16_t PointerMapX();
-int16_t PointerMapY();
 void InsertObject(int objtype);
 void DeleteObject(int objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);
@@ -314,6 +313,40 @@ size_t UndoStepsHeld();  // steps held, those that can be redone included
 void ForgetUndoRecords(int objtype);
 
 // ---------------------------------------------------------------------------
+// Wall textures and flats: the names a side definition or a sector can use,
+// read from the master directory when EDIT starts, and their pictures
+// (textures.cpp)
+// ---------------------------------------------------------------------------
+
+// One name of a list, as the level format keeps it (8 bytes, NUL-padded,
+// upper case), and where its picture is.
+struct PicName {
+  char name[8];
+  MDirPtr entry;   // wall texture: its TEXTURE entry; flat: its own entry; "-": nullptr
+  int32_t offset;  // wall texture: where its definition starts in that entry
+};
+using PNPtr = PicName*;
+
+// Wall textures in the order of TEXTURE1 and TEXTURE2, after "-" (no
+// texture); flats in the order of the master directory. Both are empty when
+// the master directory has none.
+extern PNPtr WallTextures;
+extern int NumWallTextures;
+extern PNPtr Flats;
+extern int NumFlats;
+
+void ReadTextureNames();
+void ForgetTextureNames();  // also called by ForgetLevelData
+
+// The preview's picture box and its place in a chooser.
+inline constexpr int PreviewWidth = 256;
+inline constexpr int PreviewHeight = 240;
+// Draws wall texture or flat `n` of its list in the box whose top left pixel
+// is (x0, y0), scaled to fit, with its size in pixels under the box; a
+// picture that cannot be drawn leaves the box empty with a short note.
+void DrawPicturePreview(bool flat, int n, int x0, int y0);
+
+// ---------------------------------------------------------------------------
 // Thing catalogue (thing.cpp)
 // ---------------------------------------------------------------------------
 
@@ -340,13 +373,26 @@ void DrawScreenText(int Xstart, int Ystart, const char* msg, ...)
     __attribute__((format(printf, 3, 4)));
 void DrawPointer();
 int ComputeAngle(int dx, int dy);
-// The map-to-screen transform for the current view.
+// The screen pixel at which the view's centre (OrigX, OrigY) is shown, and
+// where the pointer starts.
+inline constexpr int ScreenCentreX = 319;
+inline constexpr int ScreenCentreY = 239;
+// The map-to-screen transform for the current view: Scale map units to the
+// pixel, map y upwards and screen y downwards.
 int MapToScreenX(int mapX);
 int MapToScreenY(int mapY);
+// Its inverse at the pointer: the pointer's map position (picking, insertion
+// and dragging all use it).
+int16_t PointerMapX();
+int16_t PointerMapY();
 
 // ---------------------------------------------------------------------------
 // Mouse (mouse.cpp)
 // ---------------------------------------------------------------------------
+
+// 1 while the mouse is used for the pointer: set by CheckMouseDriver when it
+// finds a mouse, cleared by the editor's K (the keyboard pointer instead).
+extern int UseMouse;
 
 void CheckMouseDriver();
 void ShowMousePointer();
@@ -363,4 +409,7 @@ int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const 
 int DisplayMenu(int x0, int y0, const char* menutitle, ...);        // texts, then nullptr
 int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...);  // types, then 0
 int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv);
+// The chooser of a wall texture (`flat` false) or a flat: stores the chosen
+// name in `name` and returns true, or returns false and changes nothing.
+bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]);
 void NotImplemented();

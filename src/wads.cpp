@@ -124,6 +124,24 @@ void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
     ProgError("error reading from \"%s\"", wadfile->filename);
 }
 
+bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size) {
+  if (offset < 0 || size < 0) return false;
+  // Read past the stream's buffer and position (pread moves neither), so
+  // that one call costs one read of exactly these bytes.
+  const int fd = fileno(wadfile->fileinfo);
+  auto* to = static_cast<char*>(addr);
+  size_t left = static_cast<size_t>(size);
+  off_t at = offset;
+  while (left > 0) {
+    ssize_t got = pread(fd, to, left, at);
+    if (got <= 0) return false;
+    to += got;
+    left -= static_cast<size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
 void BasicWadSeek(WadPtr wadfile, int32_t offset) {
   if (offset < 0) ProgError("error reading from \"%s\"", wadfile->filename);
   FILE* f = wadfile->fileinfo;

@@ -70,6 +70,7 @@ struct LevelRecords {
                              MakeSide(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
   std::vector<Sector> sectors{MakeSector(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
                               MakeSector(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
+  std::vector<Vertex> vertexes{{0, 0}, {64, 0}, {64, 64}};
 };
 
 bool SameRecords(const LevelRecords& a, const LevelRecords& b) {
@@ -99,6 +100,8 @@ class EditInfoTest : public testing::Test {
     NumSideDefs = int16_t(level.sides.size());
     Sectors = level.sectors.data();
     NumSectors = int16_t(level.sectors.size());
+    Vertexes = level.vertexes.data();
+    NumVertexes = int16_t(level.vertexes.size());
   }
   void TearDown() override {
     PointerX = savedX;
@@ -108,7 +111,8 @@ class EditInfoTest : public testing::Test {
     LineDefs = nullptr;
     SideDefs = nullptr;
     Sectors = nullptr;
-    NumLineDefs = NumSideDefs = NumSectors = 0;
+    Vertexes = nullptr;
+    NumLineDefs = NumSideDefs = NumSectors = NumVertexes = 0;
     CurObject = LastObject = -1;
   }
   LevelRecords level;
@@ -140,31 +144,53 @@ TEST_P(RecordCases, ChangesOneField) {
   EXPECT_EQ(headless::BeepCount(), c.beeps);
 }
 
-const auto NotImplementedKey = T("x");
-
 INSTANTIATE_TEST_SUITE_P(
     LineDefs, RecordCases,
-    testing::Values(RecordCase{"Flags1RefusedAboveTheLimitThenStored", EditLineDefInfo,
-                               T("1") + T("300") + K(KeyEnter) + K(KeyBackspace) + K(KeyEnter),
-                               [](LevelRecords& l) { l.lines[1].flags1 = 30; }, 1},
-                    RecordCase{"Flags2", EditLineDefInfo, T("2") + T("255") + K(KeyEnter),
-                               [](LevelRecords& l) { l.lines[1].flags2 = 255; }, 0},
-                    RecordCase{"SectorTag", EditLineDefInfo,
-                               K(KeyDown) + K(KeyDown) + K(KeyEnter) + T("7") + K(KeyEnter),
-                               [](LevelRecords& l) { l.lines[1].tag = 7; }, 0},
-                    RecordCase{"NumberEntryEscChangesNothing", EditLineDefInfo,
-                               T("1") + T("5") + K(KeyEsc), nullptr, 0},
-                    RecordCase{"StartingVertexNotImplemented", EditLineDefInfo,
-                               T("4") + NotImplementedKey, nullptr, 1},
-                    RecordCase{"EndingVertexNotImplemented", EditLineDefInfo,
-                               T("5") + NotImplementedKey, nullptr, 1},
-                    RecordCase{"FirstSideDefNotImplemented", EditLineDefInfo,
-                               T("6") + NotImplementedKey, nullptr, 1},
-                    RecordCase{"SecondSideDefNotImplemented", EditLineDefInfo,
-                               T("7") + NotImplementedKey, nullptr, 1},
-                    RecordCase{"EscIsSilent", EditLineDefInfo, K(KeyEsc), nullptr, 0},
-                    RecordCase{"ShortcutPastTheLastLineBeeps", EditLineDefInfo, T("8") + K(KeyEsc),
-                               nullptr, 1}),
+    testing::Values(
+        RecordCase{"Flags1RefusedAboveTheLimitThenStored", EditLineDefInfo,
+                   T("1") + T("300") + K(KeyEnter) + K(KeyBackspace) + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags1 = 30; }, 1},
+        RecordCase{"Flags2", EditLineDefInfo, T("2") + T("255") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags2 = 255; }, 0},
+        RecordCase{"SectorTag", EditLineDefInfo,
+                   K(KeyDown) + K(KeyDown) + K(KeyEnter) + T("7") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].tag = 7; }, 0},
+        RecordCase{"NumberEntryEscChangesNothing", EditLineDefInfo, T("1") + T("5") + K(KeyEsc),
+                   nullptr, 0},
+        // The fixture has 3 vertexes and 2 side definitions; the
+        // value shown first is the current one, so Backspace
+        // clears its digit before a new one is typed.
+        RecordCase{"StartingVertexLastOne", EditLineDefInfo,
+                   T("4") + K(KeyBackspace) + T("2") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].start = 2; }, 0},
+        RecordCase{"StartingVertexPastTheLastRefused", EditLineDefInfo,
+                   T("4") + K(KeyBackspace) + T("3") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"StartingVertexNegativeRefused", EditLineDefInfo,
+                   T("4") + T("-") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"EndingVertexFirstOne", EditLineDefInfo,
+                   T("5") + K(KeyBackspace) + T("0") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].end = 0; }, 0},
+        RecordCase{"EndingVertexEscIsSilent", EditLineDefInfo, T("5") + T("0") + K(KeyEsc), nullptr,
+                   0},
+        RecordCase{"FirstSideDefChanged", EditLineDefInfo,
+                   T("6") + K(KeyBackspace) + T("0") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].sidedef1 = 0; }, 0},
+        RecordCase{"FirstSideDefPastTheLastRefused", EditLineDefInfo,
+                   T("6") + K(KeyBackspace) + T("2") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"FirstSideDefNoneRefused", EditLineDefInfo,
+                   T("6") + K(KeyBackspace) + T("-1") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SecondSideDefNone", EditLineDefInfo,
+                   T("7") + K(KeyBackspace) + T("-1") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].sidedef2 = -1; }, 0},
+        RecordCase{"SecondSideDefBelowNoneRefused", EditLineDefInfo,
+                   T("7") + K(KeyBackspace) + T("-2") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SecondSideDefPastTheLastRefused", EditLineDefInfo,
+                   T("7") + K(KeyBackspace) + T("2") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SecondSideDefEscIsSilent", EditLineDefInfo, T("7") + T("-") + K(KeyEsc),
+                   nullptr, 0},
+        RecordCase{"EscIsSilent", EditLineDefInfo, K(KeyEsc), nullptr, 0},
+        RecordCase{"ShortcutPastTheLastLineBeeps", EditLineDefInfo, T("8") + K(KeyEsc), nullptr,
+                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,13 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.sides[1].xoff = -9999; }, 0},
         RecordCase{"XOffsetAboveTheLimitRefused", EditSideDefInfo,
                    T("1") + T("10000") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
-        RecordCase{"NormalTextureNotImplemented", EditSideDefInfo, T("3") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"UpperTextureNotImplemented", EditSideDefInfo, T("4") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"LowerTextureNotImplemented", EditSideDefInfo, T("5") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"SectorNotImplemented", EditSideDefInfo, T("6") + NotImplementedKey, nullptr, 1},
+        // The fixture's master directory has no texture names: the
+        // texture lines beep and change nothing.
+        RecordCase{"NormalTextureWithoutNamesBeeps", EditSideDefInfo, T("3"), nullptr, 1},
+        RecordCase{"UpperTextureWithoutNamesBeeps", EditSideDefInfo, T("4"), nullptr, 1},
+        RecordCase{"LowerTextureWithoutNamesBeeps", EditSideDefInfo, T("5"), nullptr, 1},
+        RecordCase{"SectorChanged", EditSideDefInfo,
+                   T("6") + K(KeyBackspace) + T("0") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sides[1].sector = 0; }, 0},
+        RecordCase{"SectorPastTheLastRefused", EditSideDefInfo,
+                   T("6") + K(KeyBackspace) + T("2") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SectorNegativeRefused", EditSideDefInfo,
+                   T("6") + T("-") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SectorEscIsSilent", EditSideDefInfo, T("6") + T("0") + K(KeyEsc), nullptr, 0},
         RecordCase{"EscIsSilent", EditSideDefInfo, K(KeyEsc), nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -201,10 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](LevelRecords& l) { l.sectors[1].ceilh = 200; }, 0},
         RecordCase{"CeilingAboveTheLimitRefused", EditSectorInfo,
                    T("2") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
-        RecordCase{"FloorTextureNotImplemented", EditSectorInfo, T("3") + NotImplementedKey,
-                   nullptr, 1},
-        RecordCase{"CeilingTextureNotImplemented", EditSectorInfo, T("4") + NotImplementedKey,
-                   nullptr, 1},
+        RecordCase{"FloorTextureWithoutNamesBeeps", EditSectorInfo, T("3"), nullptr, 1},
+        RecordCase{"CeilingTextureWithoutNamesBeeps", EditSectorInfo, T("4"), nullptr, 1},
         RecordCase{
             "LightLevel", EditSectorInfo,
             T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("255") + K(KeyEnter),
@@ -248,6 +278,32 @@ TEST_F(EditInfoTest, WithoutARecordTheEditorsBeepAndShowNothing) {
   }
   auto f = Snapshot();
   EXPECT_EQ(std::count(f.begin(), f.end(), 0), ScreenWidth * ScreenHeight) << "nothing drawn";
+}
+
+TEST_F(EditInfoTest, AnIndexIntoAnEmptyArrayBeepsAndOpensNoEntry) {
+  // Nothing to choose: no vertexes for a line's ends, no side definitions
+  // for its first side, no sectors for a side. The second side can still be
+  // set to none (-1).
+  NumVertexes = 0;
+  NumSideDefs = 0;
+  LevelRecords original = level;
+  for (const char* line : {"4", "5", "6"}) {
+    int before = headless::BeepCount();
+    Push(T(line));
+    EditLineDefInfo();
+    EXPECT_EQ(headless::BeepCount(), before + 1) << "line " << line;
+  }
+  NumSideDefs = 2;
+  NumSectors = 0;
+  Push(T("6"));
+  EditSideDefInfo();
+  EXPECT_EQ(headless::BeepCount(), 4);
+  EXPECT_TRUE(SameRecords(level, original));
+  NumSideDefs = 0;
+  Push(T("7") + K(KeyBackspace) + T("-1") + K(KeyEnter));
+  EditLineDefInfo();
+  EXPECT_EQ(level.lines[1].sidedef2, -1);
+  EXPECT_EQ(headless::BeepCount(), 4);
 }
 
 TEST_F(EditInfoTest, WithoutLevelArraysTheEditorsBeep) {
@@ -312,11 +368,14 @@ TEST_F(EditInfoTest, SpecialMenuShowsPercentSignsAsText) {
   EXPECT_TRUE(TextAt(f, 52, 228, "A - Enter a decimal value", 0));
 }
 
-TEST_F(EditInfoTest, TextureLineShowsTheNotImplementedBox) {
-  Push(T("4") + T("x"));
+TEST_F(EditInfoTest, TextureLineWithoutNamesShowsNoBox) {
+  Push(T("4"));
   EditSectorInfo();
   auto f = Snapshot();
-  EXPECT_TRUE(TextAt(f, 150, 230, "This function is not implemented... Yet!", 4));
+  // Only the main menu was drawn: nothing at the chooser's place below it.
+  EXPECT_EQ(At(f, 300, 300), 0);
+  EXPECT_EQ(At(f, 100, 200), 0);
+  EXPECT_EQ(headless::BeepCount(), 1);
 }
 
 // Where each sub-menu and number entry opens, and with which title: the box
@@ -367,6 +426,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "Enter a decimal number between 0 and 255:"},
         BoxCase{"LineTag", EditLineDefInfo, T("3"), 42, 84,
                 "Enter a decimal number between 0 and 255:"},
+        BoxCase{"StartingVertex", EditLineDefInfo, T("4"), 42, 94,
+                "Enter a decimal number between 0 and 2:"},
+        BoxCase{"EndingVertex", EditLineDefInfo, T("5"), 42, 104,
+                "Enter a decimal number between 0 and 2:"},
+        BoxCase{"FirstSideDef", EditLineDefInfo, T("6"), 42, 114,
+                "Enter a decimal number between 0 and 1:"},
+        BoxCase{"SecondSideDef", EditLineDefInfo, T("7"), 42, 124,
+                "Enter a decimal number between -1 and 1:"},
+        BoxCase{"SideSector", EditSideDefInfo, T("6"), 42, 114,
+                "Enter a decimal number between 0 and 1:"},
         BoxCase{"XOffset", EditSideDefInfo, T("1"), 42, 64,
                 "Enter a decimal number between -9999 and 9999:"},
         BoxCase{"YOffset", EditSideDefInfo, T("2"), 42, 74,
@@ -545,11 +614,12 @@ TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
   std::string tex(SideDefs[found].tex3, 8);
   CurObject = LastObject = found;
   SideDef before = SideDefs[found];
-  Push(T("3") + T("x"));
+  ReadTextureNames();
+  Push(T("3") + K(KeyEsc));
   EditSideDefInfo();
   EXPECT_EQ(std::memcmp(&before, &SideDefs[found], sizeof before), 0);
-  EXPECT_EQ(headless::BeepCount(), 1);
-  // The chosen line stays lit above the not-implemented box.
+  EXPECT_EQ(headless::BeepCount(), 0);
+  // The chosen line stays lit above the chooser.
   auto f = Snapshot();
   EXPECT_TRUE(TextAt(f, 10, 74, "3 - Change Normal texture (Current: " + tex + ")", 14));
 }

@@ -14,15 +14,25 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "headless.h"
 #include "platform.h"
+#include "support/level_files.h"
 #include "support/run_program.h"
+#include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
+
+// Screen helpers from menus_test.cpp.
+namespace menutest {
+std::vector<uint8_t> Snapshot();
+testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
+                                const std::string& text, int colour);
+}  // namespace menutest
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -541,6 +551,213 @@ TEST_F(PatchSaveFaults, EditRunSavingToAFullDisk) {
       testing::ExitedWithCode(5),
       "Saving data to .*p.wad.*Program Error: \\*\\*\\* error writing to file");
   EXPECT_TRUE(Names(tiny.dir()).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Damaged textures, patch names, pictures and flats
+// ---------------------------------------------------------------------------
+
+// Each case breaks one count, offset or size of the small texture WAD. None
+// is a fatal error: the names that can be read are listed, and a picture
+// that cannot be drawn leaves an empty preview with a note.
+struct TextureBoundsCase {
+  const char* name;
+  std::function<void(fixture::TextureWad&)> breakWad;
+  int walls, flats;   // the names listed ("-" counts among the walls)
+  const char* shown;  // the name previewed, nullptr for none
+  bool flat;          //
+  const char* note;   // its note, nullptr when it is drawn
+  const char* size;   // the size written under it, nullptr for none
+  std::function<void(fixture::Bytes&)> breakFile = nullptr;  // on the built file
+};
+void PrintTo(const TextureBoundsCase& c, std::ostream* os) { *os << c.name; }
+
+void SetLE32(fixture::Bytes& b, size_t at, int64_t v) {
+  for (int i = 0; i < 4; i++) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+}
+void SetLE16(fixture::Bytes& b, size_t at, int v) {
+  b.at(at) = uint8_t(v);
+  b.at(at + 1) = uint8_t(v >> 8);
+}
+// In the fixture's TEXTURE1: WALLA's definition starts at 12, WALLB's at
+// 12 + 22 + 20 = 54; a definition's width is at +12, height +14, patch count
+// +20, and its first patch's number at +26.
+constexpr size_t WallA = 12, WallB = 54;
+
+class TextureBounds : public testing::TestWithParam<TextureBoundsCase> {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    ForgetLevelData();
+    CloseWadFiles();
+    dir_ = fixture::TempDir("texturebounds");
+    InitGfx();
+  }
+  void TearDown() override {
+    TermGfx();
+    ForgetLevelData();
+    CloseWadFiles();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_P(TextureBounds, NamesAndPreviewSurvive) {
+  const TextureBoundsCase& c = GetParam();
+  fixture::TextureWad tw;
+  if (c.breakWad) c.breakWad(tw);
+  fixture::Bytes file = tw.Build().Build();
+  if (c.breakFile) c.breakFile(file);
+  std::string path = (dir_ / "main.wad").string();
+  fixture::Wad::WriteFile(path, file);
+  testing::internal::CaptureStdout();
+  OpenMainWad(path.c_str());
+  testing::internal::GetCapturedStdout();
+  ReadTextureNames();
+  EXPECT_EQ(NumWallTextures, c.walls);
+  EXPECT_EQ(NumFlats, c.flats);
+  if (!c.shown) return;
+  int n = -1;
+  const int count = c.flat ? NumFlats : NumWallTextures;
+  const PicName* list = c.flat ? Flats : WallTextures;
+  for (int i = 0; i < count; i++)
+    if (std::string(list[i].name, strnlen(list[i].name, 8)) == c.shown) n = i;
+  ASSERT_GE(n, 0) << c.shown << " is not listed";
+  ClearScreen();
+  DrawPicturePreview(c.flat, n, 100, 50);
+  auto f = menutest::Snapshot();
+  if (c.note) {
+    EXPECT_TRUE(menutest::TextAt(f, 108, 58, "Cannot draw this picture:", 15));
+    EXPECT_TRUE(menutest::TextAt(f, 108, 70, c.note, 15));
+  } else {
+    // Drawn: somewhere in the box is a colour other than black.
+    int lit = 0;
+    for (int y = 50; y < 290; y++)
+      for (int x = 100; x < 356; x++) lit += FramePixel(x, y) != 0;
+    EXPECT_GT(lit, 0) << "nothing drawn";
+  }
+  if (c.size) {
+    EXPECT_TRUE(menutest::TextAt(f, 100, 294, c.size, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextureBounds,
+    testing::Values(
+        TextureBoundsCase{"Whole", nullptr, 4, 2, "WALLA", false, nullptr, "4x4"},
+        TextureBoundsCase{"TextureCountTooLarge", [](auto& t) { SetLE32(t.texture1, 0, 1000); }, 2,
+                          2, "WALLC", false, nullptr, "2x2"},
+        TextureBoundsCase{"TextureCountNegative", [](auto& t) { SetLE32(t.texture1, 0, -1); }, 2, 2,
+                          nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"TextureCountHuge", [](auto& t) { SetLE32(t.texture1, 0, 0x7FFFFFFF); },
+                          2, 2, nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"TextureEntryTooShort",
+                          [](auto& t) {
+                            t.texture1 = {1, 0};
+                          },
+                          2, 2, nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"NoReadableTextureEntry",
+                          [](auto& t) {
+                            SetLE32(t.texture1, 0, -7);
+                            t.withTexture2 = false;
+                          },
+                          0, 2, nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"TextureOffsetPastTheEnd",
+                          [](auto& t) { SetLE32(t.texture1, 8, int64_t(t.texture1.size()) - 4); },
+                          3, 2, nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"TextureOffsetNegative", [](auto& t) { SetLE32(t.texture1, 4, -12); }, 3,
+                          2, nullptr, false, nullptr, nullptr},
+        TextureBoundsCase{"DefinitionCutShort", [](auto& t) { t.texture1.resize(WallB + 30); }, 4,
+                          2, "WALLB", false, "Bad texture definition", nullptr},
+        TextureBoundsCase{"NegativeWidth", [](auto& t) { SetLE16(t.texture1, WallA + 12, -4); }, 4,
+                          2, "WALLA", false, "Bad texture definition", nullptr},
+        TextureBoundsCase{"NegativeHeight", [](auto& t) { SetLE16(t.texture1, WallA + 14, -1); }, 4,
+                          2, "WALLA", false, "Bad texture definition", nullptr},
+        TextureBoundsCase{"NegativePatchCount",
+                          [](auto& t) { SetLE16(t.texture1, WallA + 20, -2); }, 4, 2, "WALLA",
+                          false, "Bad texture definition", nullptr},
+        TextureBoundsCase{"PatchCountPastTheEnd",
+                          [](auto& t) { SetLE16(t.texture1, WallB + 20, 300); }, 4, 2, "WALLB",
+                          false, "Bad texture definition", nullptr},
+        TextureBoundsCase{"PatchNumberPastPatchNames",
+                          [](auto& t) { SetLE16(t.texture1, WallA + 26, 2); }, 4, 2, "WALLA", false,
+                          "Patch number not in PNAMES", "4x4"},
+        TextureBoundsCase{"PatchNumberNegative",
+                          [](auto& t) { SetLE16(t.texture1, WallA + 26, -1); }, 4, 2, "WALLA",
+                          false, "Patch number not in PNAMES", "4x4"},
+        TextureBoundsCase{"PatchNamesCountTooLarge", [](auto& t) { SetLE32(t.pnames, 0, 3); }, 4, 2,
+                          "WALLA", false, "No PNAMES to draw with", "4x4"},
+        TextureBoundsCase{"PatchNamesCountNegative", [](auto& t) { SetLE32(t.pnames, 0, -3); }, 4,
+                          2, "WALLA", false, "No PNAMES to draw with", "4x4"},
+        TextureBoundsCase{"PatchMissing",
+                          [](auto& t) {
+                            t.pnames = fixture::PatchNames({"PATCHA", "NOSUCH"});
+                          },
+                          4, 2, "WALLC", false, "Missing patch", "2x2"},
+        TextureBoundsCase{"PictureNegativeWidth", [](auto& t) { SetLE16(t.patcha, 0, -2); }, 4, 2,
+                          "WALLA", false, "Bad patch picture", "4x4"},
+        TextureBoundsCase{"PictureNegativeHeight", [](auto& t) { SetLE16(t.patcha, 2, -4); }, 4, 2,
+                          "WALLA", false, "Bad patch picture", "4x4"},
+        TextureBoundsCase{"PictureWiderThanItsColumns", [](auto& t) { SetLE16(t.patcha, 0, 200); },
+                          4, 2, "WALLA", false, "Bad patch picture", "4x4"},
+        TextureBoundsCase{"PictureColumnOffsetPastTheEnd",
+                          [](auto& t) { SetLE32(t.patcha, 12, int64_t(t.patcha.size())); }, 4, 2,
+                          "WALLA", false, "Bad patch picture", "4x4"},
+        TextureBoundsCase{"PictureColumnOffsetNegative",
+                          [](auto& t) { SetLE32(t.patcha, 8, -100); }, 4, 2, "WALLA", false,
+                          "Bad patch picture", "4x4"},
+        TextureBoundsCase{"PostPastTheEnd", [](auto& t) { t.patchb[13] = 200; }, 4, 2, "WALLC",
+                          false, "Bad patch picture", "2x2"},
+        TextureBoundsCase{"ColumnWithoutItsEnd", [](auto& t) { t.patchb.pop_back(); }, 4, 2,
+                          "WALLC", false, "Bad patch picture", "2x2"},
+        // A post longer than its picture and placed above the texture's
+        // top: drawn, cut to the texture.
+        TextureBoundsCase{"ColumnRunsOffThePicture",
+                          [](auto& t) {
+                            t.patchb = fixture::Picture(1, 2, {{{0, fixture::Bytes(200, 4)}}});
+                            t.texture2 = fixture::TextureLump({{"WALLC", 2, 2, {{1, -100, 1}}}});
+                          },
+                          4, 2, "WALLC", false, nullptr, "2x2"},
+        TextureBoundsCase{"FlatTooShort", [](auto& t) { t.flat1.resize(100); }, 4, 2, "FLATA", true,
+                          "Bad flat", nullptr},
+        TextureBoundsCase{"NoPalette", [](auto& t) { t.playpal.resize(100); }, 4, 2, "WALLA", false,
+                          "No PLAYPAL to draw with", "4x4"},
+        TextureBoundsCase{
+            "DuplicateNameKeepsTheFirst",
+            [](auto& t) { t.texture2 = fixture::TextureLump({{"walla", 2, 2, {{0, 0, 1}}}}); }, 3,
+            2, "WALLA", false, nullptr, "4x4"},
+        // The TEXTURE1 entry (directory entry 12) said to be larger than
+        // the file.
+        TextureBoundsCase{"TextureEntryPastTheEndOfTheFile", nullptr, 2, 2, "WALLC", false, nullptr,
+                          "2x2", [](fixture::Bytes& b) { fixture::SetEntrySize(b, 12, 100000); }},
+        // FLATB (directory entry 22) said to start near the end of the file.
+        TextureBoundsCase{
+            "FlatPastTheEndOfTheFile", nullptr, 4, 2, "FLATB", true, "Bad flat", nullptr,
+            [](fixture::Bytes& b) {
+              SetLE32(b, size_t(fixture::Get32(b, 8)) + 16 * 22, int64_t(b.size()) - 100);
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture of the whole fixture, pixel by pixel: WALLA at twice its size
+// in the middle of the box, PATCHA twice side by side; row 2 of PATCHA's
+// second column has no post, so it stays black.
+TEST_F(TextureBounds, CompositionOfTheFixture) {
+  fixture::TextureWad tw;
+  std::string path = (dir_ / "main.wad").string();
+  tw.Build().Write(path);
+  testing::internal::CaptureStdout();
+  OpenMainWad(path.c_str());
+  testing::internal::GetCapturedStdout();
+  ReadTextureNames();
+  ClearScreen();
+  DrawPicturePreview(false, 1, 100, 50);
+  const int expected[4][4] = {{1, 2, 1, 2}, {1, 2, 1, 2}, {1, 0, 1, 0}, {1, 2, 1, 2}};
+  const int left = 100 + (256 - 8) / 2, top = 50 + (240 - 8) / 2;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++)
+      EXPECT_EQ(FramePixel(left + x, top + y), expected[y / 2][x / 2]) << x << "," << y;
+  EXPECT_EQ(FramePixel(left - 1, top), 0);
+  EXPECT_EQ(FramePixel(left + 8, top + 7), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "display_module.h"
 #include "headless.h"
 #include "support/run_program.h"
 #include "varnel.h"
@@ -259,6 +260,46 @@ TEST(Speaker, BeepsAreCountedAndInstant) {
   EXPECT_LT(elapsed, std::chrono::seconds(2));  // 50 real beeps would take 5 s
   headless::Reset();
   EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The active display table
+// ---------------------------------------------------------------------------
+
+// The display the program falls back to when its window module cannot be
+// loaded: it cannot open, has no mouse, reads Esc and waits out its pauses.
+TEST(NoDisplay, FailsToOpenWithItsReasonHasNoMouseAndReadsEsc) {
+  using Clock = std::chrono::steady_clock;
+  backend::InstallNoDisplay("cannot load the module");
+  MouseRegs regs{0, 0, 0, 0};
+  MouseInterrupt(&regs);
+  EXPECT_EQ(regs.ax, 0);
+  EXPECT_EQ(ReadKey(), KeyEsc);
+  auto start = Clock::now();
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(KeyWaiting());
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));  // a frame each, no spinning
+  start = Clock::now();
+  SpeakerTone(640, 60);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(60));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        InitGfx();
+      },
+      testing::ExitedWithCode(5),
+      "graphics error: Graphics hardware not detected \\(cannot load the module\\)");
+  headless::Reset();  // the headless display again
+  Beep();
+  EXPECT_EQ(headless::BeepCount(), 1);
+}
+
+TEST(DisplayTableDeathTest, UsingTheDisplayBeforeAnyIsInstalledEndsTheProgram) {
+  EXPECT_DEATH(
+      {
+        backend::InstallDisplay(nullptr);
+        KeyWaiting();
+      },
+      "the display is used before a display backend is installed");
 }
 
 // ---------------------------------------------------------------------------

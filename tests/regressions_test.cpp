@@ -20,6 +20,7 @@
 #include "../fuzz/drivers.h"
 #include "headless.h"
 #include "support/run_program.h"
+#include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
 
@@ -29,7 +30,7 @@ using fixture::Put32;
 
 namespace {
 
-enum class Harness { OpenWads, Levels, Prompt, Editor };
+enum class Harness { OpenWads, Levels, Prompt, Editor, Textures };
 
 const char* HarnessName(Harness h) {
   switch (h) {
@@ -41,6 +42,8 @@ const char* HarnessName(Harness h) {
       return "prompt";
     case Harness::Editor:
       return "editor";
+    case Harness::Textures:
+      return "textures";
   }
   return "?";
 }
@@ -81,6 +84,9 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
           case Harness::Editor:
             fuzzdrv::RunEditor(input.data(), input.size(), dir);
             break;
+          case Harness::Textures:
+            fuzzdrv::RunTextures(input.data(), input.size(), dir);
+            break;
         }
         std::fflush(stdout);
         CheckLeaksNow();
@@ -99,6 +105,7 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
       fuzzdrv::CheckPromptAftermath(input.data(), input.size(), dir);
       break;
     case Harness::Editor:
+    case Harness::Textures:
       break;
   }
   std::error_code ec;
@@ -116,7 +123,8 @@ struct Kept {
 
 std::vector<Kept> KeptInputs() {
   std::vector<Kept> kept;
-  for (Harness h : {Harness::OpenWads, Harness::Levels, Harness::Prompt, Harness::Editor}) {
+  for (Harness h :
+       {Harness::OpenWads, Harness::Levels, Harness::Prompt, Harness::Editor, Harness::Textures}) {
     fs::path dir = fs::path(SOURCE_DIR) / "tests" / "regressions" / HarnessName(h);
     if (!fs::is_directory(dir)) continue;
     std::vector<fs::path> files;
@@ -228,6 +236,14 @@ Bytes LevelWithBadIndices() {
   return Cat(Cat(w.Build(), Text(std::string(fuzzdrv::KeysSeparator))), session);
 }
 
+// The small texture WAD of the fixtures, broken by `breakIt`.
+template <typename F>
+Bytes BrokenTextures(F breakIt) {
+  fixture::TextureWad t;
+  breakIt(t);
+  return t.Build().Build();
+}
+
 struct Hostile {
   const char* name;
   Harness harness;
@@ -288,6 +304,33 @@ std::vector<Hostile> HostileFiles() {
        0, "(\\[File \"(LINK|HARD).WAD\" is opened and cannot be overwritten.\\]\n.*){7}"},
       // The editor on a level whose indices all point nowhere.
       {"EditorOverBadIndices", Harness::Editor, LevelWithBadIndices(), 0, ""},
+      // Textures, patch names and pictures whose counts, offsets and sizes
+      // point past their entries: names and previews, never an error.
+      {"TextureCountsTooLarge", Harness::Textures, BrokenTextures([](fixture::TextureWad& t) {
+         t.texture1[3] = 0x7F;
+         t.texture2[0] = 200;
+       }),
+       0, ""},
+      {"TextureOffsetsPastTheEnd", Harness::Textures, BrokenTextures([](fixture::TextureWad& t) {
+         for (size_t at : {4, 8}) t.texture1[at + 2] = 0x40;
+       }),
+       0, ""},
+      {"NegativeSizes", Harness::Textures, BrokenTextures([](fixture::TextureWad& t) {
+         t.texture1[12 + 13] = 0x80;  // WALLA's width
+         t.patchb[1] = 0xFF;          // PATCHB's width
+         t.pnames[3] = 0x80;          // PNAMES's count
+       }),
+       0, ""},
+      {"ColumnsRunOffThePicture", Harness::Textures, BrokenTextures([](fixture::TextureWad& t) {
+         t.patcha = fixture::Picture(2, 4, {{{250, Bytes(250, 3)}}, {{0, Bytes(255, 5)}}});
+         t.texture1 = fixture::TextureLump({{"WALLA", 4, 4, {{-1, -200, 0}, {3, 3, 0}}}});
+       }),
+       0, ""},
+      {"PostsPastTheEnd", Harness::Textures, BrokenTextures([](fixture::TextureWad& t) {
+         t.patcha.resize(t.patcha.size() - 3);
+         t.flat1.resize(4095);
+       }),
+       0, ""},
       // The prompt: lines far longer than the buffer, a NUL byte, no end.
       {"LongLines", Harness::Prompt,
        Text("M " + std::string(5000, 'X') + "\nD " + std::string(300, 'T') + "\n" +

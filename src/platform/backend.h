@@ -1,28 +1,13 @@
-// The small interface between the platform layer's shared code (frame,
-// drawing, mouse driver logic, key codes) and the display backend: the SDL2
-// window in the program (loaded from the module varnel-sdl.so on first use by
-// loader/display_loader.cpp), the scripted headless one in the tests. Nothing
-// outside src/platform/ includes this header.
+// What the platform layer's shared code (frame, drawing, mouse driver logic,
+// key codes) and the display backends share: the table of the backend's entry
+// points (display_module.h), and the frame, palette, font and key tables the
+// backends draw and translate with. Nothing outside src/platform/ includes
+// this header.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-namespace backend {
-
-// Opens the display for the 640x480 frame. On failure returns false and puts
-// a description of the cause in `error`.
-bool OpenDisplay(std::string& error);
-void CloseDisplay();  // harmless when nothing is open
-
-// Mouse: whether a pointing device is there, the current position (640x480
-// pixels) and button bits, placing the pointer, and showing or hiding it.
-bool MousePresent();
-void ReadMouse(int& x, int& y, int& buttons);
-void PlaceMouse(int x, int y);
-void SetPointerVisible(bool visible);
-
-}  // namespace backend
+#include "display_module.h"
 
 namespace platform {
 

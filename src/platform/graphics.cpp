@@ -73,7 +73,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
   }
   if (!DisplayOpen) {
     std::string why;
-    if (!backend::OpenDisplay(why)) {
+    if (!backend::Display().openDisplay(why)) {
       LastResult = GfxNotDetected;
       LastError = "Graphics hardware not detected";
       if (!why.empty()) LastError += " (" + why + ")";
@@ -109,7 +109,7 @@ const char* grapherrormsg(int errorcode) {
 }
 
 void closegraph() {
-  if (DisplayOpen) backend::CloseDisplay();
+  if (DisplayOpen) backend::Display().closeDisplay();
   DisplayOpen = false;
 }
 
@@ -237,6 +237,12 @@ void outtextxy(int x, int y, const char* text) {
       }
     }
   }
+}
+
+void putpixel(int x, int y, int color) {
+  if (x < 0 || x >= ScreenWidth || y < 0 || y >= ScreenHeight) return;
+  Frame[y * ScreenWidth + x] = static_cast<uint8_t>(color & 15);
+  Changed();
 }
 
 const uint8_t* FramePixels() { return Frame; }

@@ -27,7 +27,7 @@ struct Event {
 constexpr int IdlePollLimit = 100000;
 
 std::deque<Event> Queue;
-bool MousePresent = true;
+bool HaveMouse = true;
 int MouseX = 0, MouseY = 0, MouseButtons = 0;
 bool PointerVisible = false;
 int Beeps = 0;
@@ -54,64 +54,9 @@ void ApplyMouse(const Event& e) {
 }  // namespace
 
 namespace headless {
+namespace {
 
-void Reset() {
-  Queue.clear();
-  MousePresent = true;
-  MouseX = MouseY = MouseButtons = 0;
-  PointerVisible = false;
-  Beeps = 0;
-  IdlePolls = 0;
-  FailNextOpen = false;
-  OpenFailure.clear();
-  platform::ResetMouseDriver();
-}
-
-void PushKey(uint16_t code, bool shifted) {
-  Queue.push_back({true, code, 0, 0, 0, shifted});
-  IdlePolls = 0;
-}
-
-void PushSignal(int sig) {
-  Queue.push_back({true, 0, 0, 0, 0, false, sig});
-  IdlePolls = 0;
-}
-
-void PushKeys(const std::string& text) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    uint16_t code = platform::KeyCodeForChar(c);
-    if (code == 0) {
-      std::fprintf(stderr, "headless: no key types the character 0x%02X\n", c);
-      std::abort();
-    }
-    PushKey(code);
-  }
-}
-
-void PushMouse(int x, int y, int buttons) {
-  Queue.push_back({false, 0, x, y, buttons});
-  IdlePolls = 0;
-}
-
-bool QueueEmpty() { return Queue.empty(); }
-
-void SetMousePresent(bool present) { MousePresent = present; }
-
-void SetOpenFailure(const char* message) {
-  FailNextOpen = message != nullptr;
-  OpenFailure = message ? message : "";
-}
-
-int BeepCount() { return Beeps; }
-int MouseShowLevel() { return platform::MouseShowBalance(); }
-bool GraphicsOpen() { return Open; }
-bool PointerShown() { return PointerVisible; }
-
-}  // namespace headless
-
-namespace backend {
-
+// The backend's entry points, in the display table.
 bool OpenDisplay(std::string& error) {
   if (FailNextOpen) {
     FailNextOpen = false;
@@ -125,7 +70,7 @@ bool OpenDisplay(std::string& error) {
 
 void CloseDisplay() { Open = false; }
 
-bool MousePresent() { return ::MousePresent; }
+bool MousePresent() { return HaveMouse; }
 
 void ReadMouse(int& x, int& y, int& buttons) {
   if (!Queue.empty() && !Queue.front().isKey) {
@@ -144,8 +89,6 @@ void PlaceMouse(int x, int y) {
 }
 
 void SetPointerVisible(bool visible) { PointerVisible = visible; }
-
-}  // namespace backend
 
 bool KeyWaiting() {
   if (!Queue.empty() && Queue.front().signal) {
@@ -191,3 +134,75 @@ uint16_t ReadKey() {
 bool KeyShifted() { return LastShifted; }
 
 void SpeakerTone(unsigned, unsigned) { Beeps++; }
+
+constexpr backend::DisplayModule Table = {
+    backend::DisplayModuleVersion,
+    OpenDisplay,
+    CloseDisplay,
+    MousePresent,
+    ReadMouse,
+    PlaceMouse,
+    SetPointerVisible,
+    KeyWaiting,
+    ReadKey,
+    KeyShifted,
+    SpeakerTone,
+};
+
+}  // namespace
+
+void Reset() {
+  backend::InstallDisplay(&Table);
+  Queue.clear();
+  HaveMouse = true;
+  MouseX = MouseY = MouseButtons = 0;
+  PointerVisible = false;
+  Beeps = 0;
+  IdlePolls = 0;
+  FailNextOpen = false;
+  OpenFailure.clear();
+  platform::ResetMouseDriver();
+}
+
+void PushKey(uint16_t code, bool shifted) {
+  Queue.push_back({true, code, 0, 0, 0, shifted});
+  IdlePolls = 0;
+}
+
+void PushSignal(int sig) {
+  Queue.push_back({true, 0, 0, 0, 0, false, sig});
+  IdlePolls = 0;
+}
+
+void PushKeys(const std::string& text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    uint16_t code = platform::KeyCodeForChar(c);
+    if (code == 0) {
+      std::fprintf(stderr, "headless: no key types the character 0x%02X\n", c);
+      std::abort();
+    }
+    PushKey(code);
+  }
+}
+
+void PushMouse(int x, int y, int buttons) {
+  Queue.push_back({false, 0, x, y, buttons});
+  IdlePolls = 0;
+}
+
+bool QueueEmpty() { return Queue.empty(); }
+
+void SetMousePresent(bool present) { HaveMouse = present; }
+
+void SetOpenFailure(const char* message) {
+  FailNextOpen = message != nullptr;
+  OpenFailure = message ? message : "";
+}
+
+int BeepCount() { return Beeps; }
+int MouseShowLevel() { return platform::MouseShowBalance(); }
+bool GraphicsOpen() { return Open; }
+bool PointerShown() { return PointerVisible; }
+
+}  // namespace headless

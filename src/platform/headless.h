@@ -19,7 +19,10 @@
 
 namespace headless {
 
-void Reset();  // empty queue, counters 0, mouse present at (0, 0), no failure set
+// Makes the headless backend the active display (what a test does before it
+// uses the screen, the keyboard, the mouse or the speaker) and sets it back to
+// the start: empty queue, counters 0, mouse present at (0, 0), no failure set.
+void Reset();
 
 void PushKey(uint16_t code, bool shifted = false);  // shifted: with a Shift key held
 void PushSignal(int sig);                           // raised by the key test that reaches it

@@ -24,30 +24,30 @@ void MouseInterrupt(MouseRegs* regs) {
   if (!regs) return;
   switch (regs->ax) {
     case 0:  // reset and status
-      if (!backend::MousePresent()) {
+      if (!backend::Display().mousePresent()) {
         regs->ax = 0;
         regs->bx = 0;
         return;
       }
       PointerCounter = -1;
       ShowBalance = 0;
-      backend::SetPointerVisible(false);
+      backend::Display().setPointerVisible(false);
       regs->ax = 0xFFFF;
       regs->bx = 3;  // number of buttons
       break;
     case 1:  // show the pointer
       ShowBalance++;
       if (PointerCounter < 0) PointerCounter++;
-      backend::SetPointerVisible(PointerCounter == 0);
+      backend::Display().setPointerVisible(PointerCounter == 0);
       break;
     case 2:  // hide the pointer
       ShowBalance--;
       if (PointerCounter > -32768) PointerCounter--;
-      backend::SetPointerVisible(false);
+      backend::Display().setPointerVisible(false);
       break;
     case 3: {  // position and buttons
       int x = 0, y = 0, buttons = 0;
-      backend::ReadMouse(x, y, buttons);
+      backend::Display().readMouse(x, y, buttons);
       regs->cx = static_cast<uint16_t>(std::clamp(x, 0, ScreenWidth - 1));
       regs->dx = static_cast<uint16_t>(std::clamp(y, 0, ScreenHeight - 1));
       regs->bx = static_cast<uint16_t>(buttons & 7);
@@ -56,7 +56,7 @@ void MouseInterrupt(MouseRegs* regs) {
     case 4: {  // place the pointer, confined to the screen
       int x = std::clamp<int>(static_cast<int16_t>(regs->cx), 0, ScreenWidth - 1);
       int y = std::clamp<int>(static_cast<int16_t>(regs->dx), 0, ScreenHeight - 1);
-      backend::PlaceMouse(x, y);
+      backend::Display().placeMouse(x, y);
       break;
     }
     default:

@@ -2,12 +2,18 @@
 // functions the prompt and the editor call, in the calling conventions of the
 // PC graphics and mouse services (BGI-style drawing calls on a 640x480,
 // 16-colour screen; 16-bit key codes with the scan code in the high byte; the
-// mouse driver's register interface). Nothing above this layer includes SDL. Two display backends
-// sit behind it: the SDL2 window (the program's own) and a scripted headless one (what the tests
-// link).
+// mouse driver's register interface). Nothing above this layer includes SDL. The screen, keyboard,
+// mouse and speaker go to the active display backend (display_module.h): the SDL2 window (the
+// program's own) or a scripted headless one (the tests').
 #pragma once
 
 #include <cstdint>
+
+// Makes the program's display the SDL2 window of the module varnel-sdl.so,
+// loaded when the screen, a key, the mouse or the speaker is first used; where
+// it cannot be loaded, opening the screen fails with the cause. The program
+// calls it first thing; the tests install a backend of their own instead.
+void UseWindowModule();
 
 // ---------------------------------------------------------------------------
 // Graphics: an in-memory frame of 640x480 colour indices 0 to 15.
@@ -44,6 +50,7 @@ void bar(int left, int top, int right, int bottom);  // solid, corners included
 void line(int x1, int y1, int x2, int y2);           // clipped to the screen
 void outtextxy(int x, int y, const char* text);      // glyph pixels only
 void setwritemode(int mode);                         // CopyPut or XorPut
+void putpixel(int x, int y, int color);              // one pixel, copied; nothing off the screen
 
 // The frame as it is now: ScreenWidth * ScreenHeight colour indices, row by row.
 const uint8_t* FramePixels();

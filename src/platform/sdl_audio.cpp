@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform.h"
+#include "sdl_backend.h"
 
 namespace {
 
@@ -71,6 +71,8 @@ void OpenAudio() {
 
 }  // namespace
 
+namespace sdl {
+
 void SpeakerTone(unsigned frequency, unsigned milliseconds) {
   const auto start = std::chrono::steady_clock::now();
   const auto length = std::chrono::milliseconds(milliseconds);
@@ -90,3 +92,5 @@ void SpeakerTone(unsigned frequency, unsigned milliseconds) {
          std::chrono::steady_clock::now() < start + length + std::chrono::milliseconds(200))
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
+
+}  // namespace sdl

@@ -1,26 +1,24 @@
-// The SDL2 backend's entry points gathered in one table, exported by the
-// module varnel-sdl.so that the program loads when the window or the speaker
-// is first needed. The module is built with hidden visibility, so these
-// addresses are the module's own functions even though the program defines
-// the same names (its forwarders to this table).
-#include "backend.h"
+// The SDL2 backend's display table. The module varnel-sdl.so exports it as
+// its only symbol, for the program to load when the window or the speaker is
+// first needed; the window tests and benchmarks, linked with the backend
+// itself, install it directly.
 #include "display_module.h"
-#include "platform.h"
+#include "sdl_backend.h"
 
 extern "C" __attribute__((visibility("default"))) const backend::DisplayModule*
 varnel_display_module() {
-  static const backend::DisplayModule table = {
+  static constexpr backend::DisplayModule table = {
       backend::DisplayModuleVersion,
-      backend::OpenDisplay,
-      backend::CloseDisplay,
-      backend::MousePresent,
-      backend::ReadMouse,
-      backend::PlaceMouse,
-      backend::SetPointerVisible,
-      KeyWaiting,
-      ReadKey,
-      KeyShifted,
-      SpeakerTone,
+      sdl::OpenDisplay,
+      sdl::CloseDisplay,
+      sdl::MousePresent,
+      sdl::ReadMouse,
+      sdl::PlaceMouse,
+      sdl::SetPointerVisible,
+      sdl::KeyWaiting,
+      sdl::ReadKey,
+      sdl::KeyShifted,
+      sdl::SpeakerTone,
   };
   return &table;
 }

@@ -13,6 +13,7 @@
 
 #include "backend.h"
 #include "platform.h"
+#include "sdl_backend.h"
 #include "sdl_keys.h"
 
 namespace {
@@ -199,7 +200,7 @@ void Destroy() {
 
 }  // namespace
 
-namespace backend {
+namespace sdl {
 
 bool OpenDisplay(std::string& error) {
   if (Window) return true;
@@ -283,8 +284,6 @@ void SetPointerVisible(bool visible) {
   if (Window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-}  // namespace backend
-
 bool KeyWaiting() {
   if (!Window) {
     std::this_thread::sleep_for(FrameTime);
@@ -331,3 +330,5 @@ uint16_t ReadKey() {
 }
 
 bool KeyShifted() { return LastShifted; }
+
+}  // namespace sdl

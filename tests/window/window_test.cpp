@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "display_module.h"
 #include "platform.h"
 #include "support/shell.h"
 #include "varnel.h"
@@ -29,6 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 using fixture::HaveDisplay;
 using fixture::Shell;
+
+// Every test here uses the SDL backend linked into the tests.
+class SdlDisplay : public testing::Environment {
+ public:
+  void SetUp() override { backend::InstallDisplay(varnel_display_module()); }
+};
+const testing::Environment* const InstalledSdlDisplay =
+    testing::AddGlobalTestEnvironment(new SdlDisplay);
 
 // Polls the keyboard the way the editor does until `count` keys came or
 // `seconds` passed.
