@@ -177,7 +177,10 @@ inline void CheckBuiltWad(const fs::path& path) {
     const fixture::ReadEntry& e = built.entries.at(i);
     if (e.size != n->dir.size || e.rawname != std::string(n->dir.name, 8))
       Finding("built WAD entry differs from its master node");
-    if (e.start != (n->dir.start == 0 ? 0 : offset)) Finding("built WAD entry has a wrong start");
+    // Only an empty entry at start 0 keeps 0; one with data is named by
+    // where its data lies in the new file.
+    if (e.start != (n->dir.start == 0 && n->dir.size == 0 ? 0 : offset))
+      Finding("built WAD entry has a wrong start");
     Bytes data = NodeData(n);
     if (!std::equal(data.begin(), data.end(), bytes.begin() + offset))
       Finding("built WAD entry data differs from its source");

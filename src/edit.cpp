@@ -19,6 +19,7 @@ SPtr Sectors = nullptr;
 int16_t NumThings = 0, NumLineDefs = 0, NumSideDefs = 0, NumVertexes = 0, NumSegs = 0,
         NumSSectors = 0, NumSectors = 0;
 int16_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+LevelGeometry SavedGeometry = {0, 0, 0, 0, nullptr, nullptr, nullptr};
 
 int OrigX, OrigY;
 int Scale;
@@ -79,7 +80,59 @@ void LoadArray(MDirPtr node, T*& array, int16_t& count) {
   levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
 }
 
+void ReleaseGeometry() {
+  SavedGeometry.numVertexes = SavedGeometry.numLineDefs = 0;
+  SavedGeometry.numSideDefs = SavedGeometry.numSectors = 0;
+  FreeMemory(SavedGeometry.vertexes);
+  SavedGeometry.vertexes = nullptr;
+  FreeMemory(SavedGeometry.lines);
+  SavedGeometry.lines = nullptr;
+  FreeMemory(SavedGeometry.sideSectors);
+  SavedGeometry.sideSectors = nullptr;
+}
+
+size_t Records(int16_t count) { return count > 0 ? static_cast<size_t>(count) : 0; }
+
 }  // namespace
+
+void MarkLevelGeometrySaved() {
+  ReleaseGeometry();
+  // Each block is in place as soon as it is taken, so that a failing
+  // allocation leaves ForgetLevelData to release the others.
+  const size_t vertexes = Records(NumVertexes), lines = Records(NumLineDefs),
+               sides = Records(NumSideDefs);
+  SavedGeometry.vertexes = static_cast<Vertex*>(GetMemory(vertexes * sizeof(Vertex)));
+  SavedGeometry.lines = static_cast<GeometryLine*>(GetMemory(lines * sizeof(GeometryLine)));
+  SavedGeometry.sideSectors = static_cast<int16_t*>(GetMemory(sides * sizeof(int16_t)));
+  if (vertexes > 0) std::memcpy(SavedGeometry.vertexes, Vertexes, vertexes * sizeof(Vertex));
+  for (size_t n = 0; n < lines; n++)
+    SavedGeometry.lines[n] = {LineDefs[n].start, LineDefs[n].end, LineDefs[n].sidedef1,
+                              LineDefs[n].sidedef2};
+  for (size_t n = 0; n < sides; n++) SavedGeometry.sideSectors[n] = SideDefs[n].sector;
+  SavedGeometry.numVertexes = NumVertexes;
+  SavedGeometry.numLineDefs = NumLineDefs;
+  SavedGeometry.numSideDefs = NumSideDefs;
+  SavedGeometry.numSectors = NumSectors;
+}
+
+bool LevelGeometryChanged() {
+  const LevelGeometry& g = SavedGeometry;
+  if (g.numVertexes != NumVertexes || g.numLineDefs != NumLineDefs ||
+      g.numSideDefs != NumSideDefs || g.numSectors != NumSectors)
+    return true;
+  for (size_t n = 0; n < Records(NumVertexes); n++)
+    if (g.vertexes[n].x != Vertexes[n].x || g.vertexes[n].y != Vertexes[n].y) return true;
+  for (size_t n = 0; n < Records(NumLineDefs); n++) {
+    const GeometryLine& l = g.lines[n];
+    const LineDef& now = LineDefs[n];
+    if (l.start != now.start || l.end != now.end || l.sidedef1 != now.sidedef1 ||
+        l.sidedef2 != now.sidedef2)
+      return true;
+  }
+  for (size_t n = 0; n < Records(NumSideDefs); n++)
+    if (g.sideSectors[n] != SideDefs[n].sector) return true;
+  return false;
+}
 
 void ReadLevelData(int16_t game, int16_t level) {
   char name[5] = {'E', static_cast<char>('0' + game), 'M', static_cast<char>('0' + level), '\0'};
@@ -119,6 +172,7 @@ void ReadLevelData(int16_t game, int16_t level) {
     if (v.y < MinY) MinY = v.y;
     if (v.y > MaxY) MaxY = v.y;
   }
+  MarkLevelGeometrySaved();
 }
 
 void ForgetLevelData() {
@@ -149,6 +203,7 @@ void ForgetLevelData() {
   NumSectors = 0;
   FreeMemory(Sectors);
   Sectors = nullptr;
+  ReleaseGeometry();
   // The names of textures and flats belong to the editing run.
   ForgetTextureNames();
 }

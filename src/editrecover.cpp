@@ -108,5 +108,5 @@ void StopIfSignalled() {
   const int sig = PendingStopSignal();
   if (!sig) return;
   WriteRecoveryNow();
-  StopBySignal(sig);
+  EndByDeferredStop(sig);
 }

@@ -1,6 +1,8 @@
 // Saving the loaded level as a patch WAD of one level: the marker and its ten
 // entries, the seven loaded ones written from memory and the other three
-// copied from the WAD files in which the master directory finds them.
+// copied from the WAD files in which the master directory finds them. When
+// the level's geometry changed, the node builder then rebuilds the derived
+// entries in the written file (nodebuild.cpp).
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -163,6 +165,10 @@ void SaveLevelData(const char* outfile) {
 
   if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
   WriteLE32(file, dirstart);
+  // What the level's derived data depends on has changed: it is rebuilt in
+  // the written file before the file is put in place. Otherwise the file
+  // keeps exactly the bytes written above.
+  if (LevelGeometryChanged()) RebuildLevelNodes(file, outfile, levelName);
   CommitOutputFile(file);
 }
 

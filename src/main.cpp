@@ -6,6 +6,7 @@
 int main(int argc, char* argv[]) {
   UseWindowModule();
   ParseOptions(argc, argv);
+  InstallStopHandlers();
   Credits(stdout);
   ParseArgs(argc, argv);
   OpenWadFiles(argc - 1, argv + 1);

@@ -1,16 +1,14 @@
 // Start-up, fatal errors, memory, beep and the command prompt.
 #include "varnel.h"
 
-#include <strings.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
-#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "platform.h"
 
@@ -100,48 +98,6 @@ struct ProgErrorGuard {
 };
 }  // namespace
 
-namespace {
-volatile sig_atomic_t DeferStops = 0;
-volatile sig_atomic_t PendingStop = 0;
-bool StopHandlersInstalled = false;
-
-void StopHandler(int sig) {
-  if (DeferStops) {
-    PendingStop = sig;
-    return;
-  }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-}  // namespace
-
-void DeferStopSignals(bool defer) {
-  if (!StopHandlersInstalled) {
-    StopHandlersInstalled = true;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
-      struct sigaction action = {};
-      action.sa_handler = StopHandler;
-      action.sa_flags = SA_RESTART;  // reads and waits go on after it
-      sigemptyset(&action.sa_mask);
-      sigaction(sig, &action, nullptr);
-    }
-  }
-  DeferStops = defer;
-  if (!defer && PendingStop) StopBySignal(PendingStop);
-}
-
-int PendingStopSignal() { return PendingStop; }
-
-void StopBySignal(int sig) {
-  DeferStops = 0;
-  TermGfx();
-  std::fflush(stdout);
-  DiscardOutputFiles();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-  _exit(128 + sig);
-}
-
 void ProgError(const char* errstr, ...) {
   if (InProgError) ExitProgram(5);
   {
@@ -163,6 +119,90 @@ void ProgError(const char* errstr, ...) {
     std::fflush(stdout);
   }
   ExitProgram(5);
+}
+
+// ---------------------------------------------------------------------------
+// Stop signals
+// ---------------------------------------------------------------------------
+
+namespace {
+// While set, a stop is only recorded in PendingStop and the handler returns.
+volatile sig_atomic_t DeferStops = 0;
+volatile sig_atomic_t PendingStop = 0;
+bool StopHandlersInstalled = false;
+
+void OnStopSignal(int sig) {
+  if (DeferStops) {
+    PendingStop = sig;
+    return;
+  }
+  StopCleanup();
+  StopBySignal(sig);
+}
+}  // namespace
+
+void InstallStopHandlers() {
+  StopHandlersInstalled = true;
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  // The handler returns only while stops are deferred: then a read or a
+  // wait it interrupted goes on instead of failing (a console write to a
+  // pipe, say). Waits with a timeout (poll, the window's event wait) return
+  // early all the same, and their callers look for the stop.
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  // While one stop is handled, another one waits: the clean-up runs once.
+  for (int sig : StopSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : StopSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void StopCleanup() {
+  RemoveTemporaryOutputFiles();
+  RestoreConsoleMode();
+}
+
+void StopBySignal(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);                                // pending while blocked (inside the handler) ...
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // ... delivered here
+  _exit(128 + sig);                          // a signal whose default action is not to end
+}
+
+void BlockStopSignals(sigset_t* saved) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : StopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_BLOCK, &stops, saved);
+}
+
+void RestoreStopSignals(const sigset_t* saved) { sigprocmask(SIG_SETMASK, saved, nullptr); }
+
+void DeferStopSignals(bool defer) {
+  if (defer && !StopHandlersInstalled) InstallStopHandlers();
+  DeferStops = defer;
+  if (!defer && PendingStop) EndByDeferredStop(PendingStop);
+}
+
+int PendingStopSignal() { return PendingStop; }
+
+void EndByDeferredStop(int sig) {
+  TermGfx();
+  std::fflush(stdout);
+  // From here a second stop ends the program through the handler, which
+  // does the same clean-up.
+  DeferStops = 0;
+  StopCleanup();
+  StopBySignal(sig);
 }
 
 namespace {
@@ -224,9 +264,14 @@ bool ReadCommandLine(char input[InputSize]) {
   size_t length = 0;
   int c;
   bool any = false;
+  bool cr = false;  // the line read so far ends in a CR
   while ((c = std::getchar()) != EOF && c != '\n') {
     any = true;
-    if (length < InputSize - 1) input[length++] = static_cast<char>(c);
+    // A CR right before the line's end belongs to the line end (CR LF); a CR
+    // anywhere else is part of the line.
+    if (cr && length < InputSize - 1) input[length++] = '\r';
+    cr = c == '\r';
+    if (!cr && length < InputSize - 1) input[length++] = static_cast<char>(c);
   }
   input[length] = '\0';
   return any || c == '\n';
@@ -356,8 +401,9 @@ void ListCommand(const char* wadname, const char* outname) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  WadPtr wad = WadFileList;
-  while (wad && strcasecmp(wad->filename, wadname) != 0) wad = wad->next;
+  // Found as the overwrite guard finds it: by name without regard to case,
+  // or as the same file under another name.
+  WadPtr wad = FindOpenWadFile(wadname);
   if (!wad) {
     std::printf("[Wad file \"%s\" is not open.]\n", wadname);
     return;

@@ -6,6 +6,8 @@
 // and the editor's state through the globals declared here.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,18 +30,43 @@ void* ResizeMemory(void* old, size_t size);
 void FreeMemory(void* block);
 void MainLoop();
 
-// Stop signals (SIGHUP, SIGTERM, SIGINT). While the editor runs, a stop is
-// deferred: the handler only records the signal, and the editor, which looks
-// at least once per display frame, writes its recovery copy and then ends the
-// program as the signal would (StopBySignal). DeferStopSignals(false) acts on
-// a stop that came while deferred.
-void DeferStopSignals(bool defer);
-int PendingStopSignal();  // the deferred signal, 0 for none
-[[noreturn]] void StopBySignal(int sig);
-
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
 [[noreturn]] void ExitProgram(int status);
+
+// Stop signals. SIGINT, SIGTERM and SIGHUP end the program as they would
+// have ended it (a status of 128 + the signal number), but first the
+// temporary output files are removed and the terminal is put back in the mode
+// it had, if Varnel changed it. The handler is made of the two pieces below,
+// so that code which must finish something first (say, a recovery file) can
+// hold the signals back with BlockStopSignals and then, when one came, call
+// them itself.
+inline constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Installs the handler for each stop signal, at start-up. A signal ignored
+// when the program starts (as under nohup) stays ignored.
+void InstallStopHandlers();
+// The clean-up of a stop: removes every uncommitted temporary output file and
+// restores the terminal's mode. Async-signal-safe: no stdio, no allocation.
+void StopCleanup();
+// Ends the program by `sig` with its default action, as though no handler
+// had been installed. Async-signal-safe.
+[[noreturn]] void StopBySignal(int sig);
+// Holds the stop signals back until RestoreStopSignals puts the old signal
+// mask back; a stop signal sent meanwhile is delivered then.
+void BlockStopSignals(sigset_t* saved);
+void RestoreStopSignals(const sigset_t* saved);
+// While the editor runs, a stop is deferred: the handler only records the
+// signal and returns (the interrupted read or wait goes on), and the editor,
+// which looks at least once per display frame (StopIfSignalled), writes its
+// recovery copy and then ends the program as the signal would
+// (EndByDeferredStop). DeferStopSignals(false) acts on a stop that came while
+// deferred. Deferring installs the handlers if start-up has not.
+void DeferStopSignals(bool defer);
+int PendingStopSignal();  // the deferred signal, 0 for none
+// Ends the program by a deferred stop, outside the handler: the window is
+// closed, the console output flushed, then the stop's clean-up and the
+// signal's own end.
+[[noreturn]] void EndByDeferredStop(int sig);
 
 #ifdef VARNEL_FUZZING
 // In the fuzzing build GetMemory, ResizeMemory and FreeMemory report every
@@ -111,7 +138,20 @@ WadPtr FindOpenWadFile(const char* name);
 // CreateOutputFile returns nullptr when the temporary file cannot be made.
 FILE* CreateOutputFile(const char* target, bool text);
 void CommitOutputFile(FILE* file);  // closes the file and renames it into place
-void DiscardOutputFiles();          // closes and removes every uncommitted one
+void DiscardOutputFiles();          // closes and removes every uncommitted one (and scratch files)
+// The temporary name an output file is written under until it is committed;
+// nullptr for a device, which is written in place.
+const char* OutputFileTempName(FILE* file);
+// A new empty scratch file in the folder of `target`, for another program to
+// write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a
+// fatal error (and by RemoveTemporaryOutputFiles on a stop signal). Returns
+// its name, or nullptr when it cannot be made.
+const char* CreateScratchFile(const char* target);
+void RemoveScratchFile(const char* name);
+// Removes the temporary file of every uncommitted output file and every
+// scratch file, leaving their streams alone. Async-signal-safe: the stop
+// signals' clean-up calls it.
+void RemoveTemporaryOutputFiles();
 // As CommitOutputFile, but a failure removes the temporary file and gives
 // false instead of a fatal error.
 bool TryCommitOutputFile(FILE* file);
@@ -197,6 +237,40 @@ void SaveLevelData(const char* outfile);
 // from the master directory's files, nothing rebuilt), quietly and without a
 // fatal error: false when it could not be written. The recovery copy.
 bool WriteLevelCopy(const char* outfile);
+
+// The geometry of the level as loaded (or as last saved in place): what the
+// level's derived data (SEGS, SSECTORS, NODES, BLOCKMAP, REJECT) depends on.
+// ReadLevelData takes it, ForgetLevelData releases it.
+struct GeometryLine {
+  int16_t start, end;          // vertex indices
+  int16_t sidedef1, sidedef2;  // side definition indices
+};
+struct LevelGeometry {
+  int16_t numVertexes, numLineDefs, numSideDefs, numSectors;
+  Vertex* vertexes;      // numVertexes positions
+  GeometryLine* lines;   // numLineDefs records
+  int16_t* sideSectors;  // numSideDefs sector numbers
+};
+extern LevelGeometry SavedGeometry;
+
+// True when the level in memory differs from the snapshot in a vertex
+// position, a line's vertexes or side definitions, a side definition's
+// sector, or the number of vertexes, lines, side definitions or sectors.
+bool LevelGeometryChanged();
+// Takes a new snapshot of the level in memory.
+void MarkLevelGeometrySaved();
+
+// Node building (nodebuild.cpp). After the patch of the loaded level has
+// been written to `patch` (an output file, not yet committed), runs the node
+// builder on it and replaces the file's contents with the rebuilt level.
+// The builder is `zdbsp`, or the program VARNEL_NODEBUILDER names; "none"
+// skips the step. On any failure the file stays as written and one console
+// line says why. Returns true when the file now holds the rebuilt level;
+// then the loaded level's Vertexes (with the split points after the
+// others), Segs and SSectors are those of the file.
+bool RebuildLevelNodes(FILE* patch, const char* outfile, const char* levelName);
+// How long the node builder may run, in milliseconds, before it is killed.
+extern int NodeBuilderTimeLimit;
 
 // The editing run (editrun.cpp)
 void EditLevel(int16_t game, int16_t level, const char* dest);

@@ -1,4 +1,6 @@
 // WAD files, the master directory, listings and dump, building a main WAD.
+#include <limits.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,9 +264,45 @@ struct OutputFile {
   FILE* file;
   std::string temp;
   std::string target;
+  int slot;  // its place in TempFiles, -1 for none
 };
 std::vector<OutputFile> OutputFiles;
 std::vector<StreamBuffer> OutputBuffers;
+// Scratch files for other programs to write, each name in a block of its
+// own so that the names handed out stay where they are.
+struct ScratchFile {
+  std::unique_ptr<std::string> name;
+  int slot;  // its place in TempFiles
+};
+std::vector<ScratchFile> ScratchFiles;
+
+// The names of the temporary files not yet renamed into place, where a stop
+// signal's handler can read them: fixed storage, no allocation. Slots change
+// only while the stop signals are blocked, so the handler never sees one
+// half made.
+constexpr int MaxTempFiles = 8;
+struct TempFile {
+  volatile sig_atomic_t used;
+  char path[PATH_MAX];
+};
+TempFile TempFiles[MaxTempFiles];
+
+// Takes a slot for `path`; -1 when every slot is taken (or the name is too
+// long for any file system call to accept).
+int TakeTempSlot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < MaxTempFiles; i++) {
+    if (TempFiles[i].used) continue;
+    std::memcpy(TempFiles[i].path, path.c_str(), path.size() + 1);
+    TempFiles[i].used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void FreeTempSlot(int slot) {
+  if (slot >= 0 && slot < MaxTempFiles) TempFiles[slot].used = 0;
+}
 
 // Takes the buffer of a stream about to be closed: it must outlive the close.
 std::unique_ptr<char[]> TakeBuffer(std::vector<StreamBuffer>& list, FILE* stream) {
@@ -297,6 +335,43 @@ static std::string FollowLinks(std::string path) {
   return path;
 }
 
+// The temporary name beside `path` (links followed), made by mkstemp: an
+// open descriptor, the name and its slot in TempFiles, or -1. The file is
+// made and its name put where a stop signal's handler finds it with no
+// signal in between, so that a stop never leaves it behind.
+static int MakeTempBeside(const std::string& target, std::string& temp, int& slot) {
+  std::string path = FollowLinks(target);
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
+  std::string pattern = folder + "." + base + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  sigset_t saved;
+  BlockStopSignals(&saved);
+  int fd = mkstemp(name.data());
+  slot = fd >= 0 ? TakeTempSlot(name.data()) : -1;
+  if (fd >= 0 && slot < 0) {
+    close(fd);
+    unlink(name.data());
+    fd = -1;
+  }
+  RestoreStopSignals(&saved);
+  if (fd >= 0) temp = name.data();
+  return fd;
+}
+
+// Removes a temporary file and forgets its slot, with no stop signal in
+// between.
+static void RemoveTemp(const std::string& temp, int slot) {
+  sigset_t saved;
+  BlockStopSignals(&saved);
+  unlink(temp.c_str());
+  FreeTempSlot(slot);
+  RestoreStopSignals(&saved);
+}
+
 FILE* CreateOutputFile(const char* target, bool text) {
   std::string path = target;
   struct stat st;
@@ -307,29 +382,29 @@ FILE* CreateOutputFile(const char* target, bool text) {
   // nothing to put in its place.
   if (exists && !S_ISREG(st.st_mode)) {
     FILE* file = std::fopen(target, text ? "w" : "wb");
-    if (file) OutputFiles.push_back({file, std::string(), path});
+    if (file) OutputFiles.push_back({file, std::string(), path, -1});
     return file;
   }
   // Writing to a symbolic link replaces the file it points to, as writing
   // through it would, and keeps the link; a link to a file not yet made
   // creates that file.
   path = FollowLinks(path);
-
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.size() > 200) base = "varnel";  // leave room for the temporary name
-  std::string temp = folder + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  std::string temp;
+  int slot = -1;
+  int fd = MakeTempBeside(path, temp, slot);
   if (fd < 0) return nullptr;
-  temp = name.data();
 
-  // An overwritten file keeps its permissions; a new one gets those of any
-  // newly created file.
+  // An overwritten file keeps its owner and group where the system allows
+  // (the owner only for a privileged user; the group also for its owner
+  // when the owner belongs to it), and its permissions, set after the owner
+  // since changing the owner may clear the set-user-ID and set-group-ID
+  // bits. A new file gets the owner and permissions of any newly created
+  // file.
   mode_t mode;
   if (exists) {
+    bool owned =
+        fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    (void)owned;  // where neither is allowed, the file becomes the writer's
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -341,10 +416,10 @@ FILE* CreateOutputFile(const char* target, bool text) {
   FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) {
     close(fd);
-    unlink(temp.c_str());
+    RemoveTemp(temp, slot);
     return nullptr;
   }
-  OutputFiles.push_back({file, temp, path});
+  OutputFiles.push_back({file, temp, path, slot});
   GiveBuffer(OutputBuffers, file, OutputStreamBuffer);
   return file;
 }
@@ -358,9 +433,16 @@ bool TryCommitOutputFile(FILE* file) {
     bool failed = std::fflush(file) != 0 || std::ferror(file);
     failed = std::fclose(file) != 0 || failed;
     buffer.reset();
-    if (!failed && (out.temp.empty() || std::rename(out.temp.c_str(), out.target.c_str()) == 0))
-      return true;
-    if (!out.temp.empty()) unlink(out.temp.c_str());
+    if (!failed && !out.temp.empty()) {
+      // Renamed and forgotten with no stop signal in between.
+      sigset_t saved;
+      BlockStopSignals(&saved);
+      failed = std::rename(out.temp.c_str(), out.target.c_str()) != 0;
+      if (!failed) FreeTempSlot(out.slot);
+      RestoreStopSignals(&saved);
+    }
+    if (!failed) return true;
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
     return false;
   }
   // Not one of ours: an ordinary stream.
@@ -378,7 +460,7 @@ void DiscardOutputFile(FILE* file) {
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
     std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
     std::fclose(file);
-    if (!out.temp.empty()) unlink(out.temp.c_str());
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
     return;
   }
 }
@@ -388,9 +470,42 @@ void DiscardOutputFiles() {
   files.swap(OutputFiles);
   for (auto& out : files) {
     if (out.file) std::fclose(out.file);
-    if (!out.temp.empty()) unlink(out.temp.c_str());
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
   }
   OutputBuffers.clear();
+  std::vector<ScratchFile> scratch;
+  scratch.swap(ScratchFiles);
+  for (auto& file : scratch) RemoveTemp(*file.name, file.slot);
+}
+
+const char* OutputFileTempName(FILE* file) {
+  for (const OutputFile& out : OutputFiles)
+    if (out.file == file) return out.temp.empty() ? nullptr : out.temp.c_str();
+  return nullptr;
+}
+
+const char* CreateScratchFile(const char* target) {
+  std::string temp;
+  int slot = -1;
+  int fd = MakeTempBeside(target, temp, slot);
+  if (fd < 0) return nullptr;
+  close(fd);
+  ScratchFiles.push_back({std::make_unique<std::string>(temp), slot});
+  return ScratchFiles.back().name->c_str();
+}
+
+void RemoveScratchFile(const char* name) {
+  for (size_t i = 0; i < ScratchFiles.size(); i++)
+    if (ScratchFiles[i].name->c_str() == name) {
+      RemoveTemp(*ScratchFiles[i].name, ScratchFiles[i].slot);
+      ScratchFiles.erase(ScratchFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+void RemoveTemporaryOutputFiles() {
+  for (TempFile& temp : TempFiles)
+    if (temp.used) unlink(temp.path);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,7 +652,10 @@ void BuildNewMainWad(const char* filename) {
   for (MDirPtr node = MasterDir; node; node = node->next, index++) {
     if (index % 100 == 0) std::printf("Outputting directory %04d...\r", index);
     uint8_t entry[16];
-    PutLE32(entry, node->dir.start == 0 ? 0 : offset);
+    // Every entry with data is named by its offset in the new file. Only an
+    // empty entry at start 0 keeps its 0: for one with data, 0 would name
+    // the new file's header instead of the bytes copied for it.
+    PutLE32(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset);
     PutLE32(entry + 4, node->dir.size);
     std::memcpy(entry + 8, node->dir.name, 8);
     WriteBytes(file, entry, 16);

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,6 +183,12 @@ class Session {
       throw std::runtime_error("the program no longer reads its input");
   }
 
+  // Sends the program a signal.
+  void Signal(int sig) { kill(pid_, sig); }
+  // The signal that ended the program, once Finish has seen it end; 0 when it
+  // ended by itself.
+  int TermSignal() const { return termSignal_; }
+
   // Ends the input, reads everything and waits for the program's end.
   fixture::RunResult Finish() {
     close(in_);
@@ -190,6 +198,7 @@ class Session {
     int ws = 0;
     waitpid(pid_, &ws, 0);
     waited_ = true;
+    termSignal_ = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
     fixture::RunResult r;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     r.out = output_;
@@ -215,6 +224,7 @@ class Session {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
   bool waited_ = false;
+  int termSignal_ = 0;
   std::string output_;
 };
 
@@ -384,6 +394,157 @@ TEST_F(FaultsTest, OutputFolderRemovedWhileBuildingIsAFatalError) {
                    "Building a new Main Wad file \"gone/new.wad\" (size approx 10000K)\n",
                Fatal("error writing to file"), true);
   EXPECT_EQ(Names(dir), std::vector<std::string>{"main.wad"});
+}
+
+// ---------------------------------------------------------------------------
+// A stop by a signal
+// ---------------------------------------------------------------------------
+
+// A main WAD of `hugeBytes` + 16 * (small + 1) bytes, sparse: its first entry
+// HUGE holds `hugeBytes` zeros that take no room on the disk; `small` entries
+// of 4 bytes after it (each reading the start of HUGE) make BUILD print one
+// progress text each.
+void WriteSparseWad(const fs::path& path, int64_t hugeBytes, int small) {
+  Bytes dir;
+  fixture::Put32(dir, 12);
+  fixture::Put32(dir, hugeBytes);
+  fixture::PutName(dir, "HUGE");
+  for (int i = 0; i < small; i++) {
+    fixture::Put32(dir, 12);
+    fixture::Put32(dir, 4);
+    fixture::PutName(dir, "S" + std::to_string(10000 + i).substr(1));
+  }
+  Bytes head{'I', 'W', 'A', 'D'};
+  fixture::Put32(head, small + 1);
+  fixture::Put32(head, 12 + hugeBytes);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), f), head.size());
+  ASSERT_EQ(fseeko(f, off_t(12 + hugeBytes), SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(dir.data(), 1, dir.size(), f), dir.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// The size of the temporary file of `target` in `folder`, -1 while there is
+// none.
+int64_t TempSize(const fs::path& folder, const std::string& target) {
+  for (auto& name : Names(folder))
+    if (name.rfind("." + target + ".", 0) == 0) {
+      std::error_code ec;
+      auto size = fs::file_size(folder / name, ec);
+      return ec ? 0 : int64_t(size);
+    }
+  return -1;
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of writing an output file: the
+// program ends as the signal ends it (a shell shows 128 + the signal), the
+// temporary file of several hundred megabytes is gone and the file it was
+// to replace is as it was.
+TEST_F(FaultsTest, StopSignalWhileWritingRemovesTheTemporaryFile) {
+  constexpr int64_t Huge = 300LL << 20;
+  constexpr int PipeSize = 4096;
+  struct Case {
+    const char* label;
+    int sig;
+    std::string line, announce;
+    bool build;  // BUILD: stopped while its progress output is blocked
+  };
+  const std::vector<Case> cases = {
+      {"BUILD, SIGINT", SIGINT, "B new.wad",
+       "Building a new Main Wad file \"new.wad\" (size approx 10000K)\n", true},
+      {"BUILD, SIGTERM", SIGTERM, "B new.wad",
+       "Building a new Main Wad file \"new.wad\" (size approx 10000K)\n", true},
+      {"DUMP, SIGHUP", SIGHUP, "D HUGE new.wad",
+       "Outputting directory entry data to \"new.wad\".\n", false},
+  };
+  WriteSparseWad(dir / "big.wad", Huge, 3000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (auto& n : Names(dir))
+      if (n != "big.wad") fs::remove(dir / n);
+    fixture::Wad::WriteFile(dir / "new.wad", {'o', 'l', 'd'});
+    Session s({"big.wad"}, dir, PipeSize);
+    ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
+    s.Type(c.line);
+    if (c.build) {
+      // Past HUGE, among the small entries, the progress output fills the
+      // pipe and the build waits with the whole of HUGE in its file.
+      ASSERT_TRUE(s.WaitForFullPipe(PipeSize));
+      EXPECT_GT(TempSize(dir, "new.wad"), Huge / 2);
+    } else {
+      // The dump writes three bytes per byte: it is well under way when its
+      // file has grown past a megabyte, and far from done.
+      bool growing = false;
+      for (int ms = 0; ms < 20000 && !growing; ms++) {
+        growing = TempSize(dir, "new.wad") > (1 << 20);
+        if (!growing) usleep(1000);
+      }
+      ASSERT_TRUE(growing) << "the dump's temporary file did not grow";
+    }
+    s.Signal(c.sig);
+    auto r = s.Finish();
+    EXPECT_EQ(s.TermSignal(), c.sig);
+    EXPECT_EQ(r.status, 128 + c.sig);
+    // The dump's announcement may still be in the program's output buffer,
+    // which a stop does not write out.
+    const std::string head =
+        Banner + Loading("big.wad") + Prompt + (c.build ? "\n" + c.announce : "");
+    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big.wad", "new.wad"}));
+    EXPECT_EQ(fixture::ReadFile(dir / "new.wad"), (Bytes{'o', 'l', 'd'}));
+  }
+}
+
+// A stop at a listing's pause on a terminal, which Varnel has made raw for
+// the key: the terminal gets its line editing and echo back, and the program
+// ends by the signal.
+TEST_F(FaultsTest, StopSignalAtAPauseRestoresTheTerminal) {
+  WriteSparseWad(dir / "big.wad", 64, 100);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::string program = fixture::VarnelBinary(), wad = "big.wad";
+    char* argv[] = {program.data(), wad.data(), nullptr};
+    execv(program.c_str(), argv);
+    _exit(127);
+  }
+  // Whatever the program writes is read on, so that it never waits on it.
+  std::string out;
+  auto readFor = [&](int ms) {
+    pollfd p{master, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, ms) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+      ms = 0;
+    }
+  };
+  auto raw = [&] {
+    struct termios t {};
+    tcgetattr(master, &t);
+    return !(t.c_lflag & ICANON);
+  };
+  for (int i = 0; i < 2000 && out.find("[? for help]> ") == std::string::npos; i++) readFor(10);
+  ASSERT_FALSE(raw());
+  ASSERT_EQ(write(master, "m\n", 2), 2);
+  for (int i = 0; i < 2000 && !raw(); i++) readFor(10);
+  ASSERT_TRUE(raw()) << out;
+  const std::string pause = "[Q to abort, any other key to continue]";
+  for (int i = 0; i < 2000 && out.find(pause) == std::string::npos; i++) readFor(10);
+  EXPECT_NE(out.find(pause), std::string::npos) << out;
+  kill(pid, SIGINT);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) << ws;
+  struct termios t {};
+  tcgetattr(master, &t);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  close(master);
 }
 
 // ---------------------------------------------------------------------------

@@ -150,7 +150,7 @@ TEST_F(FreedoomConsole, BuildAloneCopiesEveryEntry) {
     const auto &b = built.entries[i], &s = source->entries[i];
     ASSERT_EQ(b.rawname, s.rawname) << i;
     ASSERT_EQ(b.size, s.size) << i;
-    ASSERT_EQ(b.start, s.start == 0 ? 0 : offset) << i;
+    ASSERT_EQ(b.start, s.start == 0 && s.size == 0 ? 0 : offset) << i;
     ASSERT_TRUE(b.data == s.data) << "entry " << i << " " << s.name;
     offset += s.size;
   }

@@ -88,6 +88,12 @@ TEST_F(LevelSaveTest, WritesTheLevelAsElevenEntries) {
 }
 
 TEST_F(LevelSaveTest, WritesTheRecordsAsTheyAreInMemory) {
+  // The records exactly as in memory, as a save without the node builder
+  // writes them (the builder's part is tested in nodebuild_test.cpp).
+  setenv("VARNEL_NODEBUILDER", "none", 1);
+  struct Unset {
+    ~Unset() { unsetenv("VARNEL_NODEBUILDER"); }
+  } unset;
   OpenMain(Write("main.wad", SourceLevel().Build()));
   Load(1, 1);
   const char* before = Path("before.wad");
@@ -236,6 +242,12 @@ TEST_F(LevelSaveTest, SavedPatchLoadsBackTheSameLevel) {
 
 TEST_F(LevelSaveTest, ReplacesAnExistingFileOnlyWhenComplete) {
   const char* out = Write("out.wad", Bytes{'o', 'l', 'd'});
+  // Another user's file, where the system lets us make it one: replaced, it
+  // is still theirs.
+  const bool privileged = geteuid() == 0;
+  if (privileged) {
+    ASSERT_EQ(chown(out, 4321, 8765), 0);
+  }
   chmod(out, 0640);
   OpenMain(Write("main.wad", SourceLevel().Build()));
   Load(1, 1);
@@ -244,6 +256,10 @@ TEST_F(LevelSaveTest, ReplacesAnExistingFileOnlyWhenComplete) {
   struct stat st;
   ASSERT_EQ(stat(out, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (privileged) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+  }
 
   // A save that fails on the way leaves the old file as it was and no
   // temporary file: here a copied entry runs past the end of its file.

@@ -447,38 +447,57 @@ TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
   EXPECT_EQ(out, "<zR>");  // no echo of the z
 }
 
-TEST(Console, EscapeSequenceOfAnArrowKeyIsOneKeystroke) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int first = ConsoleReadKey();
-    int second = ConsoleReadKey();
-    printf("<%02x %c>", first, second);
-    fflush(stdout);
-    _exit(0);
+// A key the terminal sends as several bytes is one keystroke: an arrow key's
+// escape sequence, a UTF-8 character of two, three or four bytes. The key
+// typed after it is the next keystroke. A byte that cannot continue the
+// character is a key of its own.
+TEST(Console, KeySentAsSeveralBytesIsOneKeystroke) {
+  struct Case {
+    std::string bytes;
+    std::string keys;  // what the reads give: first byte, then the next key
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[A", "<1b k>"},
+      {"\xc3\xa9", "<c3 k>"},          // e acute
+      {"\xe2\x82\xac", "<e2 k>"},      // euro sign
+      {"\xf0\x9f\x98\x80", "<f0 k>"},  // an emoji
+      {"\xc3z", "<c3 z>"},             // cut short: z is the next key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int first = ConsoleReadKey();
+      int second = ConsoleReadKey();
+      printf("<%02x %c>", first, second);
+      fflush(stdout);
+      _exit(0);
+    }
+    for (int i = 0; i < 200; i++) {
+      struct termios t {};
+      tcgetattr(master, &t);
+      if (!(t.c_lflag & ICANON)) break;
+      usleep(10000);
+    }
+    ASSERT_EQ(write(master, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+    usleep(300000);
+    ASSERT_EQ(write(master, "k", 1), 1);
+    std::string out;
+    char buf[256];
+    for (;;) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+      if (out.find('>') != std::string::npos) break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    // A k not read by the child is echoed after it has restored the terminal.
+    EXPECT_EQ(out.substr(0, out.find('>') + 1), c.keys);
   }
-  for (int i = 0; i < 200; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    if (!(t.c_lflag & ICANON)) break;
-    usleep(10000);
-  }
-  ASSERT_EQ(write(master, "\x1b[A", 3), 3);
-  usleep(300000);
-  ASSERT_EQ(write(master, "k", 1), 1);
-  std::string out;
-  char buf[256];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-    if (out.find('>') != std::string::npos) break;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  EXPECT_EQ(out, "<1b k>");
 }
 
 TEST(Console, SignalWhileReadingRestoresTheTerminal) {

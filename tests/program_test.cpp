@@ -2,6 +2,7 @@
 // output compared exactly, exit statuses, and written files byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,15 @@ const std::string MasterHead =
 std::string FileHead(const std::string& name) {
   return "WAD File Directory\n==================\n\nWad File: " + name +
          "\n\nNAME____  SIZE__  START____  END______\n";
+}
+
+// The console listing of a WAD file's directory that has no pause in it.
+std::string FileListing(const Wad& wad, const std::string& name) {
+  std::string list = FileHead(name);
+  for (auto& e : fixture::ParseWad(wad.Build()).entries)
+    list += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
+                   (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+  return list;
 }
 
 class ProgramTest : public testing::Test {
@@ -208,6 +218,13 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"BU x", "[Unknown command \"BU\"!]\n"},
       {"QU", "[Unknown command \"QU\"!]\n"},
       {"\tW", "[Unknown command \"\tW\"!]\n"},
+      // A CR right before the line end belongs to the line end (CR LF);
+      // anywhere else it is part of the line.
+      {"w\r", wads},
+      {"l patch12.wad\r", FileListing(PatchFor("E1M2"), "patch12.wad")},
+      {"w\r\r", "[Unknown command \"W\r\"!]\n"},
+      {"W\rX", "[Unknown command \"W\rX\"!]\n"},
+      {"\r", "[Please enter a command.]\n"},
       {"e", "[Game episode number missing.]\n"},
       {"E 4", "[Game level number missing.]\n"},
       {"E 0 5 x.wad", "[Invalid game episode number (0).]\n"},
@@ -228,6 +245,10 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"build Main.Wad", Format(opened.c_str(), "Main.Wad")},
       {"L", "[Wad file name argument missing.]\n"},
       {"list x.wad", "[Wad file \"x.wad\" is not open.]\n"},
+      // Another name of an open file finds it, as the overwrite guard does;
+      // the listing shows the name it was opened under.
+      {"l ./patch12.wad", FileListing(PatchFor("E1M2"), "patch12.wad")},
+      {"L ./PATCH12.WAD", "[Wad file \"./PATCH12.WAD\" is not open.]\n"},
       {"M main.WAD", Format(opened.c_str(), "main.WAD")},
       {"L PATCH12.WAD patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"D", "[Object name argument missing.]\n"},
@@ -283,6 +304,11 @@ TEST_F(ProgramTest, QuitIgnoresExtraWordsAndLeavesTheRest) {
   auto r = Run({"main.wad"}, "QUIT NOW\nW\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Banner + Loading("main.wad") + Goodbye);
+  // Lines ended by CR LF: Q quits there, not at the end of input.
+  r = Run({"main.wad"}, "w\r\nq\r\nW\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt +
+                       "main.wad              IWAD  (Main wad file)\n" + Goodbye);
 }
 
 // A main WAD of `count` small entries.
@@ -430,11 +456,7 @@ TEST_F(ProgramTest, ListingFilesHoldBannerListingAndEnd) {
   auto lines = MasterLines(w, "many.wad");
   std::string master = MasterHead;
   for (auto& l : lines) master += l;
-  auto read = fixture::ParseWad(w.Build());
-  std::string list = FileHead("many.wad");
-  for (auto& e : read.entries)
-    list += Format("%-8s  %6ld  x%08lx  x%08lx\n", e.name.c_str(), long(e.size),
-                   (unsigned long)e.start, (unsigned long)(uint32_t)(e.start + e.size - 1));
+  std::string list = FileListing(w, "many.wad");
   ExpectSession(
       this, {"many.wad"}, Loading("many.wad"),
       {
@@ -526,20 +548,28 @@ TEST_F(ProgramTest, BuildTakesPatchedLevelsFromTheirPatch) {
 
 TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
   // Built by hand: a marker of size 0 at a non-zero start gets the running
-  // offset; one at start 0 keeps 0; entries around the chunk size.
-  std::vector<std::pair<std::string, int64_t>> entries = {{"A", 32768}, {"MARK", 0}, {"B", 32769},
-                                                          {"C", 65536}, {"ZERO", 0}, {"D", 1}};
+  // offset; an empty one at start 0 keeps 0; entries around the chunk size.
+  // An entry with data at start 0 (it reads the source's first bytes) gets
+  // its real offset like any other: start 0 would name the new file's header.
+  struct Entry {
+    std::string name;
+    int64_t size;
+    bool atZero;  // its start in the source is 0
+  };
+  std::vector<Entry> entries = {{"A", 32768, false}, {"MARK", 0, false}, {"B", 32769, false},
+                                {"C", 65536, false}, {"ZERO", 0, true},  {"HEAD", 12, true},
+                                {"D", 1, false}};
   Bytes data;
   Bytes dirbytes;
   std::vector<Bytes> contents;
   for (size_t i = 0; i < entries.size(); i++) {
-    Bytes c(size_t(entries[i].second));
+    Bytes c(size_t(entries[i].size));
     for (size_t j = 0; j < c.size(); j++) c[j] = uint8_t((j * 7 + i) % 251);
     data.insert(data.end(), 3, 0xEE);  // gaps in the source
-    fixture::Put32(dirbytes, entries[i].first == "ZERO" ? 0 : 12 + int64_t(data.size()));
-    fixture::Put32(dirbytes, entries[i].second);
-    fixture::PutName(dirbytes, entries[i].first);
-    data.insert(data.end(), c.begin(), c.end());
+    fixture::Put32(dirbytes, entries[i].atZero ? 0 : 12 + int64_t(data.size()));
+    fixture::Put32(dirbytes, entries[i].size);
+    fixture::PutName(dirbytes, entries[i].name);
+    if (!entries[i].atZero) data.insert(data.end(), c.begin(), c.end());
     contents.push_back(c);
   }
   Bytes file{'I', 'W', 'A', 'D'};
@@ -548,25 +578,71 @@ TEST_F(ProgramTest, BuildCopiesLargeEntriesAndKeepsZeroStarts) {
   file.insert(file.end(), data.begin(), data.end());
   file.insert(file.end(), dirbytes.begin(), dirbytes.end());
   Wad::WriteFile(dir / "src.wad", file);
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].atZero) contents[i].assign(file.begin(), file.begin() + entries[i].size);
 
   std::vector<int64_t> sizes;
-  for (auto& e : entries) sizes.push_back(e.second);
+  for (auto& e : entries) sizes.push_back(e.size);
   ExpectSession(this, {"src.wad"}, Loading("src.wad"),
                 {{"B out.wad", BuildOutput("out.wad", sizes)}});
   auto built = fixture::ReadWadFile(dir / "out.wad");
   EXPECT_EQ(built.type, "IWAD");
-  ASSERT_EQ(built.dirsize, 6);
+  ASSERT_EQ(size_t(built.dirsize), entries.size());
   int64_t offset = 12;
   for (size_t i = 0; i < entries.size(); i++) {
-    SCOPED_TRACE(entries[i].first);
-    EXPECT_EQ(built.entries[i].name, entries[i].first);
-    EXPECT_EQ(built.entries[i].size, entries[i].second);
-    EXPECT_EQ(built.entries[i].start, entries[i].first == "ZERO" ? 0 : offset);
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(built.entries[i].name, entries[i].name);
+    EXPECT_EQ(built.entries[i].size, entries[i].size);
+    EXPECT_EQ(built.entries[i].start, entries[i].atZero && entries[i].size == 0 ? 0 : offset);
     EXPECT_EQ(built.entries[i].data, contents[i]);
-    offset += entries[i].second;
+    offset += entries[i].size;
   }
   EXPECT_EQ(built.dirstart, offset);
-  EXPECT_EQ(built.filesize, size_t(offset + 16 * 6));
+  EXPECT_EQ(built.filesize, size_t(offset) + 16 * entries.size());
+}
+
+TEST_F(ProgramTest, ReplacedFilesKeepTheirOwnerGroupAndPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can give a file to another owner";
+  // Files of another user, replaced by root through every writing command:
+  // each keeps its owner, group and permissions (set-group-ID bit included,
+  // which a change of owner may clear). A new file is root's own.
+  Wad w = MainWad();
+  w.Write(dir / "main.wad");
+  struct Case {
+    std::string line, file, console;
+    bool existing;
+  };
+  const std::vector<Case> cases = {
+      {"B built.wad", "built.wad", BuildOutput("built.wad", Sizes(w)), true},
+      {"L main.wad list.txt", "list.txt", "Outputting directory of \"main.wad\" to \"list.txt\".\n",
+       true},
+      {"M master.txt", "master.txt", "Outputting master directory to \"master.txt\".\n", true},
+      {"D PLAYPAL dump.txt", "dump.txt", "Outputting directory entry data to \"dump.txt\".\n",
+       true},
+      {"B fresh.wad", "fresh.wad", BuildOutput("fresh.wad", Sizes(w)), false},
+  };
+  std::vector<Exchange> exchanges;
+  for (const Case& c : cases) {
+    exchanges.push_back({c.line, c.console});
+    if (!c.existing) continue;
+    const std::string path = (dir / c.file).string();
+    Wad::WriteFile(path, Bytes(5000, 'x'));
+    ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(path.c_str(), 02640), 0);
+  }
+  ExpectSession(this, {"main.wad"}, Loading("main.wad"), exchanges);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    struct stat st;
+    ASSERT_EQ(stat((dir / c.file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.existing ? 4321u : geteuid());
+    EXPECT_EQ(st.st_gid, c.existing ? 8765u : getegid());
+    if (c.existing) {
+      EXPECT_EQ(st.st_mode & 07777, 02640u);
+    }
+    EXPECT_NE(st.st_size, 5000);  // replaced
+  }
+  EXPECT_EQ(fixture::ReadFile(dir / "built.wad"), w.Build());
 }
 
 TEST_F(ProgramTest, BuildShowsDirectoryProgressEveryHundred) {

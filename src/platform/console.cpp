@@ -1,6 +1,7 @@
 // One keystroke from the console without echo. When standard input is a
 // terminal it is switched to raw mode for the read and restored afterwards,
-// also when a signal ends the program meanwhile. The key is read through the
+// also when a signal ends the program meanwhile (then the program's own stop
+// handler, if any, runs next). The key is read through the
 // stdio stream that the prompt reads lines from, so nothing buffered there is
 // lost.
 #include <signal.h>
@@ -27,10 +28,13 @@ void RestoreTerminal() {
   }
 }
 
-// Puts the terminal back and lets the signal do what it would have done.
+// Puts the terminal back and lets the signal do what it would have done
+// without this read: the handler in place before the read gets it as soon as
+// this one returns (the signal is held back until then).
 void OnSignal(int sig) {
   RestoreTerminal();
-  signal(sig, SIG_DFL);
+  for (size_t i = 0; i < std::size(RestoredSignals); i++)
+    if (RestoredSignals[i] == sig) sigaction(sig, &OldActions[i], nullptr);
   raise(sig);
 }
 
@@ -42,8 +46,11 @@ class RawTerminal {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
+    // A signal the program ignores stays ignored.
     for (size_t i = 0; i < std::size(RestoredSignals); i++)
-      sigaction(RestoredSignals[i], &sa, &OldActions[i]);
+      if (sigaction(RestoredSignals[i], &sa, &OldActions[i]) == 0 &&
+          OldActions[i].sa_handler == SIG_IGN)
+        sigaction(RestoredSignals[i], &OldActions[i], nullptr);
     installed_ = true;
     struct termios raw = SavedTerminal;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -60,15 +67,45 @@ class RawTerminal {
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
-  // Reads the rest of an escape sequence (an arrow or function key) that
-  // arrives with its Esc, so that it does not reach the next prompt line.
-  void SkipEscapeSequence() {
+  // Reads the rest of a key that the terminal sends as several bytes, so
+  // that one key press is one keystroke and the rest does not reach the next
+  // read or prompt line: the escape sequence of an arrow or function key
+  // after its Esc, the continuation bytes of a UTF-8 character after its
+  // first byte.
+  void SkipRestOfKey(int first) {
     if (!TerminalRaw) return;
+    int continuations = first >= 0xF0 && first <= 0xF7   ? 3
+                        : first >= 0xE0 && first <= 0xEF ? 2
+                        : first >= 0xC0 && first <= 0xDF ? 1
+                                                         : 0;
+    if (first != 0x1B && continuations == 0) return;
     struct termios quick = SavedTerminal;
     quick.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     quick.c_cc[VMIN] = 0;
     quick.c_cc[VTIME] = 1;  // a tenth of a second
     if (tcsetattr(STDIN_FILENO, TCSANOW, &quick) != 0) return;
+    if (first == 0x1B)
+      SkipEscapeSequence();
+    else
+      SkipContinuations(continuations);
+  }
+
+ private:
+  static void SkipContinuations(int count) {
+    for (int i = 0; i < count; i++) {
+      int c = std::getchar();
+      if (c == EOF) {
+        std::clearerr(stdin);
+        return;
+      }
+      if (c < 0x80 || c > 0xBF) {
+        std::ungetc(c, stdin);  // not part of the character: a key of its own
+        return;
+      }
+    }
+  }
+
+  static void SkipEscapeSequence() {
     int c = std::getchar();
     if (c == '[' || c == 'O') {
       // Parameter and intermediate bytes, up to the final byte.
@@ -80,11 +117,12 @@ class RawTerminal {
     if (c == EOF) std::clearerr(stdin);
   }
 
- private:
   bool installed_ = false;
 };
 
 }  // namespace
+
+void RestoreConsoleMode() { RestoreTerminal(); }
 
 int ConsoleReadKey() {
   std::fflush(stdout);
@@ -92,7 +130,7 @@ int ConsoleReadKey() {
   if (isatty(STDIN_FILENO)) {
     RawTerminal raw;
     c = std::getchar();
-    if (c == 0x1B) raw.SkipEscapeSequence();
+    raw.SkipRestOfKey(c);
   } else {
     c = std::getchar();
   }

@@ -96,6 +96,7 @@ bool KeyWaiting() {
     Queue.pop_front();
     IdlePolls = 0;
     std::raise(sig);
+    platform::KeyWaitTick();
     return false;
   }
   if (!Queue.empty() && Queue.front().isKey) {

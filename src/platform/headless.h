@@ -9,7 +9,9 @@
 // - KeyWaiting is true when a key is at the head; a mouse state at the head
 //   is left for the next mouse read;
 // - ReadKey takes the key at the head, first applying any mouse states before
-//   it;
+//   it, so that a click queued while a box waits for a key leaves only its
+//   last state for the next mouse read (the window throws such clicks away
+//   the same way);
 // - a ReadKey on an empty queue, or a long run of KeyWaiting calls with
 //   nothing queued, fails the test with a clear message instead of hanging.
 #pragma once

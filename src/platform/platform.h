@@ -84,9 +84,10 @@ uint16_t ReadKey();
 // pressed, as the keyboard's shift flags tell (Ctrl-Z and Ctrl-Shift-Z give
 // the same code).
 bool KeyShifted();
-// A function that a read waiting for a key, or a key test paused while the
-// window lacks the focus, calls at least once per display frame; nullptr for
-// none. The editor acts on a stop signal through it.
+// A function that a read waiting for a key, and a key test (which waits up
+// to one display frame), call at least once per display frame while they
+// wait; nullptr for none. The editor acts on a stop signal through it, in
+// its own loop and in every menu and box.
 void SetKeyWaitHook(void (*hook)());
 
 // ---------------------------------------------------------------------------
@@ -113,3 +114,6 @@ void SpeakerTone(unsigned frequency, unsigned milliseconds);
 // ---------------------------------------------------------------------------
 
 int ConsoleReadKey();
+// Puts the terminal back in the mode it had before ConsoleReadKey made it raw;
+// does nothing when it is not raw now. Async-signal-safe.
+void RestoreConsoleMode();

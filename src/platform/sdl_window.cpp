@@ -287,6 +287,7 @@ void SetPointerVisible(bool visible) {
 bool KeyWaiting() {
   if (!Window) {
     std::this_thread::sleep_for(FrameTime);
+    platform::KeyWaitTick();
     return false;
   }
   Pump();
@@ -310,22 +311,31 @@ bool KeyWaiting() {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextFrame - now).count();
   WaitEvent(static_cast<int>(wait));
   Present();  // a frame held back above is due by now
+  platform::KeyWaitTick();
   return !Keys.empty();
 }
 
 uint16_t ReadKey() {
   if (!Window) return KeyEsc;
+  // A box that waits for a key (the help, a question, the number entry)
+  // takes no clicks: button presses and releases while it waits are thrown
+  // away, so that the next mouse read gives the buttons as they are then and
+  // a click on the box is never acted on after it closed. A press seen
+  // before the wait began still counts.
+  Pump();
+  const int pressedBefore = PressedButtons;
   for (;;) {
-    Pump();
     if (!Keys.empty()) {
       const TypedKey key = Keys.front();
       Keys.pop_front();
       LastShifted = key.shifted;
+      PressedButtons = pressedBefore;
       return key.code;
     }
     Present(true);
     WaitEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(FrameTime).count()));
     platform::KeyWaitTick();
+    Pump();
   }
 }
 

@@ -415,6 +415,53 @@ TEST_F(EditSessionTest, DeclinedEscGoesBackToTheEditor) {
   EXPECT_EQ(s.Finish(), 0);
 }
 
+// A click while a box waits for a key does nothing, also after the box has
+// closed: over empty space it inserts no thing.
+TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  // The help screen: nothing changes, so nothing is saved.
+  s.Send("edit 1 1 help.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.MoveTo(319, 239);
+    w.Key("F1");
+    w.Click(319, 239);
+    w.Key("a");
+    Pause(300);
+    w.Key("q");
+  }
+  EXPECT_EQ(
+      s.ReadUntil(Prompt),
+      "\nReading data for level E1M1.\nNo changes made, file \"help.wad\" not saved.\n" + Prompt);
+  EXPECT_FALSE(fs::exists(dir_ / "help.wad"));
+
+  // The Esc question after a change, answered with n after a click 100
+  // pixels (1000 map units) to the right, where no thing is: the one thing
+  // inserted before is all that is saved.
+  s.Send("edit 1 1 asked.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    w.MoveTo(419, 239);
+    w.Key("Escape");
+    w.Click(419, 239);
+    w.Key("n");
+    Pause(300);
+    w.Key("q");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt), EditOutput("asked.wad"));
+  Bytes expected = level_[1].data;
+  Bytes extra = fixture::Things({{midX_, midY_, 270, 3004, 7}});
+  expected.insert(expected.end(), extra.begin(), extra.end());
+  EXPECT_EQ(fixture::ReadWadFile(dir_ / "asked.wad").entries.at(1).data, expected);
+
+  s.Send("quit\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
 TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
   Session s(dir_, {FREEDOOM_WAD});
   Start(s);

@@ -239,6 +239,47 @@ TEST_F(WindowTest, MousePositionsAreScreenPixelsAndButtonsAreBits) {
   EXPECT_EQ(r.dx, 479);
 }
 
+// A click on a box that waits for a key is thrown away: once the box has
+// its key, the mouse reads as not pressed, so that the editor acts on
+// nothing when it looks again.
+TEST_F(WindowTest, ClickWhileABoxWaitsForAKeyIsThrownAway) {
+  CheckMouseDriver();
+  ASSERT_EQ(UseMouse, 1);
+  struct Case {
+    const char* label;
+    void (*box)();
+    const char* key;  // the key that closes it
+  };
+  const std::vector<Case> cases = {
+      {"help screen", [] { DisplayHelp(); }, "a"},
+      {"not implemented", [] { NotImplemented(); }, "a"},
+      {"number entry", [] { InputIntegerValue(84, 146, 0, 9999, 3004); }, "Escape"},
+  };
+  EditMode = OBJ_THINGS;  // the help screen shows the things mode's keys
+  CurObject = -1;
+  Shell("xdotool mousemove --window " + window_ + " 300 300");
+  MouseUntil([](const MouseRegs& m) { return m.cx == 150 && m.dx == 150; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The click, then the key, come while the box waits.
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Shell("xdotool click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Shell(std::string("xdotool key ") + c.key);
+    });
+    c.box();
+    user.join();
+    MouseRegs r{3, 0, 0, 0};
+    MouseInterrupt(&r);
+    EXPECT_EQ(r.bx, 0) << "the click on the box is seen after it closed";
+  }
+  // A click with no box waiting is still seen.
+  Shell("xdotool click 1");
+  MouseRegs r = MouseUntil([](const MouseRegs& m) { return m.bx == 1; });
+  EXPECT_EQ(r.bx, 1);
+}
+
 TEST_F(WindowTest, PlacedPointerIsReportedAtOnceAndMovesTheCursor) {
   CheckMouseDriver();
   Shell("xdotool mousemove --window " + window_ + " 600 400");
