@@ -79,6 +79,21 @@ int32_t RecordBytes(int16_t count, size_t recordSize) {
   return count > 0 ? static_cast<int32_t>(count) * static_cast<int32_t>(recordSize) : 0;
 }
 
+// The rebuilt entry held in memory for position 7 (NODES), 9 (REJECT) or 10
+// (BLOCKMAP) of a level, or nullptr when that entry comes from the master
+// directory.
+const HeldEntry* HeldAt(int n) {
+  if (!RebuiltEntries.held) return nullptr;
+  return n == 7   ? &RebuiltEntries.nodes
+         : n == 9 ? &RebuiltEntries.reject
+                  : &RebuiltEntries.blockmap;
+}
+
+int32_t DerivedSize(MDirPtr node, int n) {
+  const HeldEntry* held = HeldAt(n);
+  return held ? held->size : node->dir.size;
+}
+
 }  // namespace
 
 void SaveLevelData(const char* outfile) {
@@ -118,10 +133,10 @@ void SaveLevelData(const char* outfile) {
       {"VERTEXES", RecordBytes(NumVertexes, sizeof(Vertex))},
       {"SEGS\0\0\0\0", RecordBytes(NumSegs, sizeof(Seg))},
       {"SSECTORS", RecordBytes(NumSSectors, sizeof(SSector))},
-      {nodes[7]->dir.name, nodes[7]->dir.size},
+      {nodes[7]->dir.name, DerivedSize(nodes[7], 7)},
       {"SECTORS\0", RecordBytes(NumSectors, sizeof(Sector))},
-      {nodes[9]->dir.name, nodes[9]->dir.size},
-      {nodes[10]->dir.name, nodes[10]->dir.size},
+      {nodes[9]->dir.name, DerivedSize(nodes[9], 9)},
+      {nodes[10]->dir.name, DerivedSize(nodes[10], 10)},
   };
   // Offsets in a WAD file are signed 32-bit numbers.
   for (int n : {7, 9, 10})
@@ -145,10 +160,19 @@ void SaveLevelData(const char* outfile) {
   WriteRecords(file, Vertexes, NumVertexes, copy.bytes);
   WriteRecords(file, Segs, NumSegs, copy.bytes);
   WriteRecords(file, SSectors, NumSSectors, copy.bytes);
-  CopyEntry(file, nodes[7], copy.bytes);
+  // NODES, REJECT and BLOCKMAP: as rebuilt at an earlier save of this edit,
+  // which go with the segments and sub-sectors in memory, or else as the
+  // master directory has them.
+  auto derived = [&](int n) {
+    if (const HeldEntry* held = HeldAt(n))
+      WriteBytes(file, held->bytes, held->size);
+    else
+      CopyEntry(file, nodes[n], copy.bytes);
+  };
+  derived(7);
   WriteRecords(file, Sectors, NumSectors, copy.bytes);
-  CopyEntry(file, nodes[9], copy.bytes);
-  CopyEntry(file, nodes[10], copy.bytes);
+  derived(9);
+  derived(10);
   int32_t dirstart = static_cast<int32_t>(total);
 
   // The directory: each entry starts where the one before it ended, the
@@ -168,7 +192,16 @@ void SaveLevelData(const char* outfile) {
   // What the level's derived data depends on has changed: it is rebuilt in
   // the written file before the file is put in place. Otherwise the file
   // keeps exactly the bytes written above.
-  if (LevelGeometryChanged()) RebuildLevelNodes(file, outfile, levelName);
+  if (LevelGeometryChanged() && RebuildLevelNodes(file, outfile, levelName)) {
+    // The segments in memory are new: the undo history's changes of the
+    // old ones no longer apply (undoing a vertex drag after this moves the
+    // vertex back; the next save rebuilds). The vertexes keep their numbers,
+    // the split points following them, so their changes still apply. The
+    // derived data now fits the geometry: a save that changes no more than
+    // things or properties copies it as it is.
+    ForgetUndoRecords(OBJ_SEGS);
+    MarkLevelGeometrySaved();
+  }
   CommitOutputFile(file);
 }
 
@@ -215,18 +248,23 @@ bool WriteLevelCopy(const char* outfile) {
   }
   if (FindOpenWadFile(outfile)) return false;
 
+  // Derived data that no longer fits the geometry (it moved since the last
+  // save) is left out, all five entries empty: a level loaded so has no
+  // sub-sectors, and its first save builds them (ReadLevelData). Otherwise
+  // the copy has what a save would write.
+  const bool derived = !LevelGeometryChanged();
   const int32_t sizes[LevelEntries] = {
       0,
       RecordBytes(NumThings, sizeof(Thing)),
       RecordBytes(NumLineDefs, sizeof(LineDef)),
       RecordBytes(NumSideDefs, sizeof(SideDef)),
       RecordBytes(NumVertexes, sizeof(Vertex)),
-      RecordBytes(NumSegs, sizeof(Seg)),
-      RecordBytes(NumSSectors, sizeof(SSector)),
-      nodes[7]->dir.size,
+      derived ? RecordBytes(NumSegs, sizeof(Seg)) : 0,
+      derived ? RecordBytes(NumSSectors, sizeof(SSector)) : 0,
+      derived ? DerivedSize(nodes[7], 7) : 0,
       RecordBytes(NumSectors, sizeof(Sector)),
-      nodes[9]->dir.size,
-      nodes[10]->dir.size,
+      derived ? DerivedSize(nodes[9], 9) : 0,
+      derived ? DerivedSize(nodes[10], 10) : 0,
   };
   const char* names[LevelEntries] = {
       Level->dir.name, "THINGS\0\0",       "LINEDEFS",          "SIDEDEFS",
@@ -254,15 +292,25 @@ bool WriteLevelCopy(const char* outfile) {
   at = PutRecords(at, LineDefs, NumLineDefs);
   at = PutRecords(at, SideDefs, NumSideDefs);
   at = PutRecords(at, Vertexes, NumVertexes);
-  at = PutRecords(at, Segs, NumSegs);
-  at = PutRecords(at, SSectors, NumSSectors);
-  if (!ReadEntryInto(nodes[7], at)) return false;
-  at += sizes[7];
-  at = PutRecords(at, Sectors, NumSectors);
-  for (int n : {9, 10}) {
-    if (!ReadEntryInto(nodes[n], at)) return false;
+  // NODES, REJECT or BLOCKMAP: held after a rebuild, or read from the WAD
+  // file the master directory finds it in.
+  auto putDerived = [&](int n) {
+    if (sizes[n] == 0) return true;
+    const HeldEntry* held = HeldAt(n);
+    if (held)
+      std::memcpy(at, held->bytes, static_cast<size_t>(held->size));
+    else if (!ReadEntryInto(nodes[n], at))
+      return false;
     at += sizes[n];
+    return true;
+  };
+  if (derived) {
+    at = PutRecords(at, Segs, NumSegs);
+    at = PutRecords(at, SSectors, NumSSectors);
   }
+  if (!putDerived(7)) return false;
+  at = PutRecords(at, Sectors, NumSectors);
+  if (!putDerived(9) || !putDerived(10)) return false;
   int32_t offset = 12;
   for (int n = 0; n < LevelEntries; n++) {
     PutLE32(at, offset);

@@ -250,8 +250,29 @@ struct LevelGeometry {
   Vertex* vertexes;      // numVertexes positions
   GeometryLine* lines;   // numLineDefs records
   int16_t* sideSectors;  // numSideDefs sector numbers
+  // The level's derived data does not fit its lines whatever the snapshot
+  // says: it was loaded with no segments or no sub-sectors (a recovery copy
+  // of moved geometry is saved so). Every save rebuilds it until one does.
+  bool stale;
 };
 extern LevelGeometry SavedGeometry;
+
+// NODES, REJECT and BLOCKMAP as the node builder rebuilt them at the last
+// save with a rebuild during this edit (the patch is laid over the master
+// directory only when the edit ends): a later save, and the recovery copy,
+// write these instead of the entries the master directory finds. `held` is
+// false until then; ForgetLevelData releases them.
+struct HeldEntry {
+  uint8_t* bytes;
+  int32_t size;
+};
+struct RebuiltDerived {
+  bool held;
+  HeldEntry nodes, reject, blockmap;
+};
+extern RebuiltDerived RebuiltEntries;
+void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* reject,
+                        size_t rejectSize, const uint8_t* blockmap, size_t blockmapSize);
 
 // True when the level in memory differs from the snapshot in a vertex
 // position, a line's vertexes or side definitions, a side definition's
