@@ -4,6 +4,7 @@
 // writes when the edit ends or is stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -600,6 +601,11 @@ TEST_F(SaveInPlaceTest, SigtermKeepsTheUnsavedChangeInARecoveryFile) {
       testing::KilledBySignal(SIGTERM), "");
   EXPECT_FALSE(fs::exists(patch_));
   ASSERT_TRUE(fs::exists(recovery_));
+  // The copy and the main WAD, and no temporary file beside them.
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"main.wad", "new.wad.autosave"}));
   EXPECT_EQ(ThingsIn(recovery_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   // It opens as a patch of the level, and the level loads from it.
   fflush(stdout);
@@ -611,6 +617,23 @@ TEST_F(SaveInPlaceTest, SigtermKeepsTheUnsavedChangeInARecoveryFile) {
   EXPECT_EQ(NumLineDefs, 1);
   const fixture::ReadWad saved = fixture::ReadWadFile(recovery_);
   EXPECT_EQ(saved.entries[7].data, (Bytes{9, 8, 7, 6})) << "NODES copied";
+}
+
+TEST_F(SaveInPlaceTest, AStopWhileABoxWaitsForAKeyKeepsTheChangeToo) {
+  // The stop arrives while "Really abandon edit?" waits: the box's wait
+  // acts on it as the editor loop would.
+  EXPECT_EXIT(
+      {
+        headless::PushKey(KeyIns);
+        headless::PushKey(KeyEsc);
+        headless::PushSignal(SIGINT);
+        headless::PushKeys("y");  // never reached
+        EditLevel(1, 1, patch_.c_str());
+      },
+      testing::KilledBySignal(SIGINT), "");
+  EXPECT_FALSE(fs::exists(patch_));
+  ASSERT_TRUE(fs::exists(recovery_));
+  EXPECT_EQ(ThingsIn(recovery_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
 }
 
 // A fatal error in the middle of the edit, raised from the script.
