@@ -150,6 +150,22 @@ int ScaleFactor() {
   return std::max(1, std::min(r.w / ScreenWidth, r.h / ScreenHeight));
 }
 
+// An X server drops now and then a connection made while it is busy taking
+// down others (a window closed just before, short-lived clients), and SDL
+// then reports its X11 driver as not available. Where there is an X display
+// to connect to, the driver is tried again for a moment before that counts
+// as a failure; without one the first answer stands.
+bool InitVideoDriver(const std::string& name) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (name != "x11" || !display || !*display) return false;
+  for (int pause = 10; pause <= 320; pause *= 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
 // Starts SDL's video on a real display. Unless the user names a driver
 // (SDL_VIDEODRIVER), the drivers that show nothing (offscreen, dummy) are
 // passed over: without a display the editor must fail to open, not run in a
@@ -157,7 +173,7 @@ int ScaleFactor() {
 bool StartVideo(std::string& error) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (InitVideoDriver(chosen)) return true;
     error = SDL_GetError();
     return false;
   }
@@ -169,7 +185,7 @@ bool StartVideo(std::string& error) {
     if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
       continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
-    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool started = InitVideoDriver(name);
     if (!started && error.empty()) error = SDL_GetError();
     if (started) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);

@@ -18,6 +18,7 @@
 
 #include "display_module.h"
 #include "platform.h"
+#include "sdl_backend.h"
 #include "support/shell.h"
 #include "varnel.h"
 
@@ -345,6 +346,23 @@ TEST_F(WindowTest, IdleKeyTestSleepsAFrameAndPausesWithoutTheFocus) {
   }
   giveBack.join();
   EXPECT_GE(longest, std::chrono::milliseconds(300));
+}
+
+// Opening the window again right after closing it, as every edit command
+// does, connects to the X server anew each time; the server now and then
+// drops a connection made while it is still taking down the last one, and
+// that must not fail an edit with a graphics error.
+TEST(WindowReopen, OpensEveryTimeRightAfterClosing) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+  std::vector<std::string> failures;
+  for (int i = 0; i < 100; i++) {
+    std::string error;
+    if (sdl::OpenDisplay(error))
+      sdl::CloseDisplay();
+    else
+      failures.push_back(std::to_string(i) + ": " + error);
+  }
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 TEST(Speaker, BeepHoldsTheCallerForItsLength) {
