@@ -219,8 +219,13 @@ bool OpenDisplay(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!StartVideo(error)) return false;
   int f = ScaleFactor();
-  Window = SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            ScreenWidth * f, ScreenHeight * f, SDL_WINDOW_RESIZABLE);
+  // Made hidden and shown once its renderer is ready: making the renderer
+  // can replace the window by a new one (an OpenGL renderer needs a window
+  // made for it), and a window shown before would appear, vanish and come
+  // back under another id, which is what window tools would have found.
+  Window =
+      SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * f,
+                       ScreenHeight * f, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (Window) {
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
@@ -248,6 +253,7 @@ bool OpenDisplay(std::string& error) {
     FrameTime = std::chrono::microseconds(16667);
   NextFrame = Clock::now();
   SDL_StopTextInput();  // keys are read as key presses; no input method in between
+  SDL_ShowWindow(Window);
   SDL_RaiseWindow(Window);
   // Where the pointer already is: the polled state is in window pixels.
   int wx = 0, wy = 0;

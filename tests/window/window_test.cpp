@@ -77,6 +77,11 @@ struct Xlib {
     focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(dlsym(lib, "XSetInputFocus"));
     flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
     close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    root = reinterpret_cast<Window (*)(Display*)>(dlsym(lib, "XDefaultRootWindow"));
+    select = reinterpret_cast<int (*)(Display*, Window, long)>(dlsym(lib, "XSelectInput"));
+    sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(lib, "XSync"));
+    pending = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XPending"));
+    next = reinterpret_cast<int (*)(Display*, XEvent*)>(dlsym(lib, "XNextEvent"));
     display = open(nullptr);
   }
   ~Xlib() {
@@ -90,6 +95,11 @@ struct Xlib {
   int (*focus)(Display*, Window, int, Time) = nullptr;
   int (*flush)(Display*) = nullptr;
   int (*close)(Display*) = nullptr;
+  Window (*root)(Display*) = nullptr;
+  int (*select)(Display*, Window, long) = nullptr;
+  int (*sync)(Display*, Bool) = nullptr;
+  int (*pending)(Display*) = nullptr;
+  int (*next)(Display*, XEvent*) = nullptr;
 };
 
 // Asks the window to close as a window manager's close button does.
@@ -346,6 +356,28 @@ TEST_F(WindowTest, IdleKeyTestSleepsAFrameAndPausesWithoutTheFocus) {
   }
   giveBack.join();
   EXPECT_GE(longest, std::chrono::milliseconds(300));
+}
+
+// The window is shown once, when it is ready: a window mapped and then
+// replaced (as making an OpenGL renderer does) would be found by window tools
+// under an id that is gone a moment later.
+TEST(WindowMapping, OpeningMapsOneWindowOnce) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+  Xlib x;
+  ASSERT_NE(x.display, nullptr);
+  x.select(x.display, x.root(x.display), SubstructureNotifyMask);
+  x.sync(x.display, False);
+  std::string error;
+  ASSERT_TRUE(sdl::OpenDisplay(error)) << error;
+  x.sync(x.display, False);
+  std::vector<unsigned long> mapped;
+  while (x.pending(x.display)) {
+    XEvent e;
+    x.next(x.display, &e);
+    if (e.type == MapNotify) mapped.push_back(e.xmap.window);
+  }
+  sdl::CloseDisplay();
+  EXPECT_EQ(mapped.size(), 1u) << "windows mapped while opening";
 }
 
 // Opening the window again right after closing it, as every edit command
