@@ -191,7 +191,8 @@ class EditorWindow {
   bool Found() const { return !id_.empty(); }
 
   void MoveTo(int x, int y) {
-    Shell("xdotool mousemove --window " + id_ + " " +
+    // --sync: the click that may follow must find the pointer there.
+    Shell("xdotool mousemove --sync --window " + id_ + " " +
           std::to_string(offX_ + x * scale_ + scale_ / 2) + " " +
           std::to_string(offY_ + y * scale_ + scale_ / 2));
     Pause(100);
@@ -292,7 +293,7 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
   s.Send("edit 1 1 new.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("q");
   }
@@ -325,7 +326,7 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
   s.Send("edit 1 1 second.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Drag(319, 239, 359, 239);
     w.Key("q");
   }
@@ -373,7 +374,7 @@ TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
   s.Send("edit 1 1 gone.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("Escape");
     Pause(300);
@@ -399,7 +400,7 @@ TEST_F(EditSessionTest, DeclinedEscGoesBackToTheEditor) {
   s.Send("edit 1 1 kept.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("Escape");
     w.Key("n");
@@ -423,7 +424,7 @@ TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
   s.Send("edit 1 1 help.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.MoveTo(319, 239);
     w.Key("F1");
     w.Click(319, 239);
@@ -442,7 +443,7 @@ TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
   s.Send("edit 1 1 asked.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.MoveTo(419, 239);
     w.Key("Escape");
@@ -467,7 +468,7 @@ TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
   s.Send("edit 1 1 same.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Key("Tab Tab minus plus space Right q");
   }
   EXPECT_EQ(
@@ -490,7 +491,7 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   s.Send("edit 1 1 closed.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     ASSERT_TRUE(w.Close());
   }
   EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
@@ -498,7 +499,7 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   s.Send("edit 1 1 closed.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     ASSERT_TRUE(w.Close());
     Pause(300);
