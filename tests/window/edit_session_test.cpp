@@ -191,8 +191,9 @@ class EditorWindow {
   bool Found() const { return !id_.empty(); }
 
   void MoveTo(int x, int y) {
-    // --sync: the click that may follow must find the pointer there.
-    Shell("xdotool mousemove --sync --window " + id_ + " " +
+    // --sync: the click that may follow must find the pointer there (it does
+    // not wait when the pointer is there already).
+    Shell("timeout 10 xdotool mousemove --sync --window " + id_ + " " +
           std::to_string(offX_ + x * scale_ + scale_ / 2) + " " +
           std::to_string(offY_ + y * scale_ + scale_ / 2));
     Pause(100);
