@@ -20,6 +20,7 @@
 #include "display_module.h"
 #include "headless.h"
 #include "support/run_program.h"
+#include "support/shell.h"
 #include "varnel.h"
 
 namespace {
@@ -306,16 +307,7 @@ TEST(DisplayTableDeathTest, UsingTheDisplayBeforeAnyIsInstalledEndsTheProgram) {
 // PNG snapshot, checked by ImageMagick
 // ---------------------------------------------------------------------------
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using fixture::Shell;
 
 TEST(Snapshot, PngHoldsTheFrameInThePalette) {
   if (system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
