@@ -13,6 +13,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/screen.h"
 #include "varnel.h"
 
 namespace {
@@ -51,34 +52,10 @@ Sector Sect(int floorh, int ceilh, const char* floort, const char* ceilt, int li
   return s;
 }
 
-using Frame = std::vector<uint8_t>;
-
-Frame Snapshot() {
-  const uint8_t* p = FramePixels();
-  return Frame(p, p + ScreenWidth * ScreenHeight);
-}
-
-uint8_t At(const Frame& f, int x, int y) { return f[size_t(y) * ScreenWidth + size_t(x)]; }
-
-// Renders `text` with the platform's font in `fg` on a plain `bg` cell row at
-// (x, y) of the live frame and counts the pixels of those cells in which the
-// snapshot differs. The rendered text must have ink, so that an empty font or
-// an empty text can never compare equal by accident.
-int TextDiff(const Frame& shot, int x, int y, const std::string& text, int fg, int bg) {
-  const int w = 8 * static_cast<int>(text.size());
-  setwritemode(CopyPut);
-  setfillstyle(SolidFill, bg);
-  bar(x, y, x + w - 1, y + 7);
-  setcolor(fg);
-  outtextxy(x, y, text.c_str());
-  int diffs = 0, ink = 0;
-  for (int py = y; py < y + 8; py++)
-    for (int px = x; px < x + w; px++) {
-      if (FramePixel(px, py) == fg) ink++;
-      if (FramePixel(px, py) != At(shot, px, py)) diffs++;
-    }
-  return ink > 0 ? diffs : -1;
-}
+using fixture::At;
+using fixture::Frame;
+using fixture::Snapshot;
+using fixture::TextDiff;
 
 struct Text {
   int x, y;

@@ -23,29 +23,23 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/console_text.h"
 #include "support/level_files.h"
 #include "support/run_program.h"
+#include "support/screen.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
-
-// Screen helpers from menus_test.cpp.
-namespace menutest {
-std::vector<uint8_t> Snapshot();
-testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
-                                const std::string& text, int colour);
-}  // namespace menutest
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
 
 namespace {
 
-const std::string Banner =
-    "New Varnel: Varnel, ver 4.00.\n"
-    "Written by the Varnel developers.\n"
-    "Maintained by the Varnel developers and contributors.\n\n";
-const std::string Prompt = "\n[? for help]> ";
+using fixture::Banner;
+using fixture::Fatal;
+using fixture::Loading;
+using fixture::Prompt;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -227,9 +221,6 @@ class Session {
   int termSignal_ = 0;
   std::string output_;
 };
-
-std::string Loading(const std::string& name) { return "Loading main WAD file: " + name + "...\n"; }
-std::string Fatal(const std::string& msg) { return "\nProgram Error: *** " + msg + " ***\n"; }
 
 // What a command prints before it writes its file.
 struct OutputCommand {
@@ -786,10 +777,10 @@ TEST_P(TextureBounds, NamesAndPreviewSurvive) {
   ASSERT_GE(n, 0) << c.shown << " is not listed";
   ClearScreen();
   DrawPicturePreview(c.flat, n, 100, 50);
-  auto f = menutest::Snapshot();
+  auto f = fixture::Snapshot();
   if (c.note) {
-    EXPECT_TRUE(menutest::TextAt(f, 108, 58, "Cannot draw this picture:", 15));
-    EXPECT_TRUE(menutest::TextAt(f, 108, 70, c.note, 15));
+    EXPECT_TRUE(fixture::TextAt(f, 108, 58, "Cannot draw this picture:", 15));
+    EXPECT_TRUE(fixture::TextAt(f, 108, 70, c.note, 15));
   } else {
     // Drawn: somewhere in the box is a colour other than black.
     int lit = 0;
@@ -798,7 +789,7 @@ TEST_P(TextureBounds, NamesAndPreviewSurvive) {
     EXPECT_GT(lit, 0) << "nothing drawn";
   }
   if (c.size) {
-    EXPECT_TRUE(menutest::TextAt(f, 100, 294, c.size, 0));
+    EXPECT_TRUE(fixture::TextAt(f, 100, 294, c.size, 0));
   }
 }
 

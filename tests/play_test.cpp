@@ -19,6 +19,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -29,11 +30,9 @@ using fixture::Wad;
 
 namespace {
 
-const std::string Banner =
-    "New Varnel: Varnel, ver 4.00.\n"
-    "Written by the Varnel developers.\n"
-    "Maintained by the Varnel developers and contributors.\n\n";
-const std::string Prompt = "\n[? for help]> \n";
+using fixture::Banner;
+// The prompt and the line break the program writes after reading a line.
+const std::string Prompt = fixture::Prompt + "\n";
 const std::string ChooseEngine =
     "install chocolate-doom, crispy-doom or dsda-doom, or name an engine in VARNEL_ENGINE";
 constexpr int Limit = 60;  // seconds for any one run that may start an engine

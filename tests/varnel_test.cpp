@@ -12,6 +12,7 @@
 #include <string>
 
 #include "headless.h"
+#include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -44,10 +45,7 @@ TEST_F(VarnelTest, CreditsWritesTheBannerBlock) {
   fclose(f);
   std::string banner(text, size);
   free(text);
-  EXPECT_EQ(banner,
-            "New Varnel: Varnel, ver 4.00.\n"
-            "Written by the Varnel developers.\n"
-            "Maintained by the Varnel developers and contributors.\n\n");
+  EXPECT_EQ(banner, fixture::Banner);
 }
 
 TEST_F(VarnelTest, EmptyBlocksAreNoError) {

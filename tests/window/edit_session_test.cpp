@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/shell.h"
 #include "support/wad_fixture.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using fixture::Bytes;
 
-const std::string Prompt = "\n[? for help]> ";
+using fixture::Prompt;
 
 using fixture::HaveDisplay;
 using fixture::Shell;
