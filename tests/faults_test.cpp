@@ -27,6 +27,7 @@
 #include "support/level_files.h"
 #include "support/run_program.h"
 #include "support/screen.h"
+#include "support/session.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -105,122 +106,7 @@ class TinyFs {
   GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << (tiny).error() \
                << "); the full-disk case needs the privilege to mount"
 
-// The program run with a pipe on each side, so that a test can act between
-// two commands: wait for output, change the files, then type the next line.
-class Session {
- public:
-  Session(const std::vector<std::string>& args, const fs::path& cwd, int stdoutPipeSize = 0) {
-    // A program that ended early makes a typed line fail, not the test.
-    signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    if (stdoutPipeSize > 0) fcntl(out[0], F_SETPIPE_SZ, stdoutPipeSize);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      signal(SIGPIPE, SIG_DFL);
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(in[1]);
-      close(out[0]);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      std::string program = fixture::VarnelBinary();
-      std::vector<char*> argv{program.data()};
-      std::vector<std::string> copy = args;
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Session() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Reads until the output so far ends with `text`; false after the timeout.
-  bool WaitForEnd(const std::string& text, int timeoutMs = 20000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!EndsWith(output_, text)) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                         until - std::chrono::steady_clock::now())
-                         .count());
-      if (left <= 0 || !ReadSome(left)) return false;
-    }
-    return true;
-  }
-
-  // Waits, without reading, until the program's output fills the pipe, so
-  // that its next write blocks.
-  bool WaitForFullPipe(int capacity, int timeoutMs = 20000) {
-    for (int waited = 0; waited < timeoutMs; waited++) {
-      int queued = 0;
-      if (ioctl(out_, FIONREAD, &queued) == 0 && queued >= capacity) return true;
-      usleep(1000);
-    }
-    return false;
-  }
-
-  void Type(const std::string& line) {
-    std::string l = line + "\n";
-    if (write(in_, l.data(), l.size()) != ssize_t(l.size()))
-      throw std::runtime_error("the program no longer reads its input");
-  }
-
-  // Sends the program a signal.
-  void Signal(int sig) { kill(pid_, sig); }
-  // The signal that ended the program, once Finish has seen it end; 0 when it
-  // ended by itself.
-  int TermSignal() const { return termSignal_; }
-
-  // Ends the input, reads everything and waits for the program's end.
-  fixture::RunResult Finish() {
-    close(in_);
-    in_ = -1;
-    while (ReadSome(30000)) {
-    }
-    int ws = 0;
-    waitpid(pid_, &ws, 0);
-    waited_ = true;
-    termSignal_ = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
-    fixture::RunResult r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    r.out = output_;
-    return r;
-  }
-
-  const std::string& output() const { return output_; }
-
- private:
-  static bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-  }
-  bool ReadSome(int timeoutMs) {
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char buf[65536];
-    ssize_t n = read(out_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, size_t(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  bool waited_ = false;
-  int termSignal_ = 0;
-  std::string output_;
-};
+using fixture::Session;
 
 // What a command prints before it writes its file.
 struct OutputCommand {
@@ -345,7 +231,7 @@ TEST_F(FaultsTest, OutputFolderRemovedBeforeTheCommandCannotBeOpened) {
   for (const OutputCommand& c : OutputCommands()) {
     SCOPED_TRACE(c.label);
     fs::create_directories(dir / "gone");
-    Session s({"main.wad"}, dir);
+    Session s({"main.wad"}, dir, Session::Options().QuietStderr());
     ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
     fs::remove_all(dir / "gone");
     s.Type(c.line("gone/out.dat"));
@@ -368,7 +254,7 @@ TEST_F(FaultsTest, OutputFolderRemovedWhileBuildingIsAFatalError) {
   LargeWad(6000).Write(dir / "main.wad");
   fs::create_directories(dir / "gone");
   constexpr int PipeSize = 4096;
-  Session s({"main.wad"}, dir, PipeSize);
+  Session s({"main.wad"}, dir, Session::Options().PipeSize(PipeSize).QuietStderr());
   ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
   s.Type("B gone/new.wad");
   ASSERT_TRUE(s.WaitForFullPipe(PipeSize));
@@ -455,7 +341,7 @@ TEST_F(FaultsTest, StopSignalWhileWritingRemovesTheTemporaryFile) {
     for (auto& n : Names(dir))
       if (n != "big.wad") fs::remove(dir / n);
     fixture::Wad::WriteFile(dir / "new.wad", {'o', 'l', 'd'});
-    Session s({"big.wad"}, dir, PipeSize);
+    Session s({"big.wad"}, dir, Session::Options().PipeSize(PipeSize).QuietStderr());
     ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
     s.Type(c.line);
     if (c.build) {
@@ -561,7 +447,7 @@ TEST_F(FaultsTest, SourceTruncatedAfterOpeningEndsTheReadingCommands) {
       LargeWad(20).Write(dir / "main.wad");
       if (existed) fixture::Wad::WriteFile(dir / "out.dat", {'o', 'l', 'd'});
 
-      Session s({"main.wad"}, dir);
+      Session s({"main.wad"}, dir, Session::Options().QuietStderr());
       ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
       // Cut in the middle of BIG, the level's data still whole.
       fs::resize_file(dir / "main.wad", StartOf(LargeWad(20), "BIG") + 300);
@@ -584,7 +470,7 @@ TEST_F(FaultsTest, SourceTruncatedAfterOpeningEndsTheReadingCommands) {
 // them: they list the directory read when the file was opened.
 TEST_F(FaultsTest, ListingsOfATruncatedSourceStillComplete) {
   LargeWad(20).Write(dir / "main.wad");
-  Session s({"main.wad"}, dir);
+  Session s({"main.wad"}, dir, Session::Options().QuietStderr());
   ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
   fs::resize_file(dir / "main.wad", 100);
   s.Type("L main.wad list.txt");
