@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,33 +351,11 @@ TEST(Snapshot, UnwritablePathFails) {
 
 // Runs `body` in a child whose standard input is `input` (a file, not a
 // terminal); returns what the child wrote on standard output.
-template <typename Body>
-std::string WithInput(const std::string& input, Body body) {
+std::string WithInput(const std::string& input, const std::function<void()>& body) {
   auto dir = fixture::TempDir("console");
-  auto in = dir / "in", out = dir / "out";
-  {
-    FILE* f = fopen(in.c_str(), "wb");
-    fwrite(input.data(), 1, input.size(), f);
-    fclose(f);
-  }
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(in.c_str(), "rb", stdin) || !freopen(out.c_str(), "wb", stdout)) _exit(1);
-    body();
-    fflush(stdout);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::string result;
-  if (FILE* f = fopen(out.c_str(), "rb")) {
-    int c;
-    while ((c = fgetc(f)) != EOF) result += char(c);
-    fclose(f);
-  }
+  std::string out = fixture::RunInChild(dir, input, body).out;
   std::filesystem::remove_all(dir);
-  return result;
+  return out;
 }
 
 TEST(Console, KeysComeFromTheSameStreamAsLines) {
@@ -400,6 +379,31 @@ TEST(Console, KeyThenLine) {
   EXPECT_EQ(out, "s[MASTER\n]");
 }
 
+// Waits, for at most 2 seconds, until the child on the terminal `master` has
+// made it raw; whether it did.
+bool WaitUntilRaw(int master) {
+  for (int i = 0; i < 200; i++) {
+    struct termios t {};
+    tcgetattr(master, &t);
+    if (!(t.c_lflag & ICANON)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// What the child writes on the terminal `master`, up to its closing '>'.
+std::string ReadThroughMark(int master) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+    if (out.find('>') != std::string::npos) break;
+  }
+  return out;
+}
+
 // On a terminal the key arrives without Enter and without echo, and the
 // terminal's settings are back afterwards.
 TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
@@ -418,21 +422,9 @@ TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
     _exit(0);
   }
   // Wait until the child is in raw mode, then type one key, no Enter.
-  for (int i = 0; i < 200; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    if (!(t.c_lflag & ICANON)) break;
-    usleep(10000);
-  }
+  WaitUntilRaw(master);
   ASSERT_EQ(write(master, "z", 1), 1);
-  std::string out;
-  char buf[256];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-    if (out.find('>') != std::string::npos) break;
-  }
+  std::string out = ReadThroughMark(master);
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
@@ -467,23 +459,11 @@ TEST(Console, KeySentAsSeveralBytesIsOneKeystroke) {
       fflush(stdout);
       _exit(0);
     }
-    for (int i = 0; i < 200; i++) {
-      struct termios t {};
-      tcgetattr(master, &t);
-      if (!(t.c_lflag & ICANON)) break;
-      usleep(10000);
-    }
+    WaitUntilRaw(master);
     ASSERT_EQ(write(master, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
     usleep(300000);
     ASSERT_EQ(write(master, "k", 1), 1);
-    std::string out;
-    char buf[256];
-    for (;;) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-      if (out.find('>') != std::string::npos) break;
-    }
+    std::string out = ReadThroughMark(master);
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
@@ -500,14 +480,7 @@ TEST(Console, SignalWhileReadingRestoresTheTerminal) {
     ConsoleReadKey();
     _exit(0);
   }
-  bool raw = false;
-  for (int i = 0; i < 200 && !raw; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    raw = !(t.c_lflag & ICANON);
-    if (!raw) usleep(10000);
-  }
-  ASSERT_TRUE(raw);
+  ASSERT_TRUE(WaitUntilRaw(master));
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -296,27 +296,9 @@ TEST_F(PlayTest, EngineSearchTakesNamesInOrderThenFolders) {
   ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
-// Runs `body` in a child process in the folder `dir`, with standard input
-// read from `input` and standard output captured; bounded in time.
 fixture::RunResult RunInChild(const fs::path& dir, const std::string& input,
                               const std::function<void()>& body) {
-  WriteText(dir / "stdin.txt", input, fs::perms::owner_read | fs::perms::owner_write);
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (chdir(dir.c_str()) != 0 || !std::freopen("stdin.txt", "rb", stdin) ||
-        !std::freopen("stdout.txt", "wb", stdout))
-      _exit(126);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  setpgid(pid, pid);
-  fixture::RunResult r;
-  r.status = fixture::WaitBounded(pid, Limit);
-  r.out = ReadText(dir / "stdout.txt");
-  return r;
+  return fixture::RunInChild(dir, input, body, Limit);
 }
 
 // EDIT saves a new patch; the PLAY right after it gives the engine that
