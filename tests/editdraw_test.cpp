@@ -13,6 +13,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
 
@@ -120,8 +121,7 @@ void BuildLevel() {
 class DrawTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
+    fixture::ResetProgramState();
     InitGfx();
     BuildLevel();
     memset(&levelNode, 0, sizeof levelNode);
@@ -469,9 +469,7 @@ TEST_F(DrawTest, StatusBarWithoutALevelNode) {
 class FreedoomDraw : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     InitGfx();

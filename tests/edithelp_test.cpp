@@ -10,6 +10,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
 
@@ -49,8 +50,7 @@ std::vector<Line> CommonLines() {
 class HelpTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
+    fixture::ResetProgramState();
     InitGfx();
     // xpos, ypos, angle, type, when
     SetArray(Things, NumThings, {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}});

@@ -11,6 +11,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
 
@@ -76,9 +77,7 @@ class EditInfoTest : public testing::Test {
   void SetUp() override {
     savedX = PointerX;
     savedY = PointerY;
-    ForgetLevelData();  // the fixture's records take the place of any level
-    headless::Reset();
-    UseMouse = 0;
+    fixture::ResetProgramState();  // the fixture's records take the place of any level
     CurObject = 1;
     LastObject = 1;
     InitGfx();
@@ -577,10 +576,7 @@ TEST_F(EditInfoTest, MouseChoosesThroughTheMenus) {
 class FreedoomEditTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     InitGfx();

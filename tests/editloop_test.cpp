@@ -8,6 +8,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
 #include "varnel.h"
 
 namespace {
@@ -38,8 +39,7 @@ constexpr uint16_t KeyUnderscore = 0x0C5F;
 class EditorLoopTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
+    fixture::ResetProgramState();
     SetArray(Things, NumThings, {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}});
     SetArray(Vertexes, NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
     SetArray(Segs, NumSegs,

@@ -25,6 +25,7 @@
 #include "platform.h"
 #include "support/console_text.h"
 #include "support/level_files.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/screen.h"
 #include "support/session.h"
@@ -495,10 +496,7 @@ class PatchSaveFaults : public FaultsTest {
  protected:
   void SetUp() override {
     FaultsTest::SetUp();
-    ForgetLevelData();
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
+    fixture::ResetProgramState();
     mainWad = (dir / "main.wad").string();
     LargeWad(20).Write(mainWad);
   }
@@ -625,9 +623,7 @@ constexpr size_t WallA = 12, WallB = 54;
 class TextureBounds : public testing::TestWithParam<TextureBoundsCase> {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     dir_ = fixture::TempDir("texturebounds");
     InitGfx();
   }

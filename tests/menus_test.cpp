@@ -7,6 +7,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
 
@@ -28,8 +29,7 @@ class MenuTest : public testing::Test {
   void SetUp() override {
     savedX = PointerX;
     savedY = PointerY;
-    headless::Reset();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     PointerX = PointerY = 0;
     InitGfx();
     ClearScreen();

@@ -14,6 +14,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/screen.h"
 #include "support/wad_fixture.h"
@@ -191,10 +192,7 @@ std::vector<int> ExpectedBox(const RefWad::Picture& p, const std::vector<int>& c
 class FreedoomTextures : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     ReadTextureNames();

@@ -13,6 +13,7 @@
 
 #include "headless.h"
 #include "support/console_text.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -22,12 +23,7 @@ namespace {
 
 class VarnelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ForgetLevelData();
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
-  }
+  void SetUp() override { fixture::ResetProgramState(); }
   void TearDown() override {
     TermGfx();
     ForgetLevelData();

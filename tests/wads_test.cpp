@@ -10,6 +10,7 @@
 
 #include "headless.h"
 #include "support/fatal.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -64,9 +65,7 @@ Wad PatchFor(const std::string& level) {
 class WadsTest : public testing::Test {
  protected:
   void SetUp() override {
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
+    fixture::ResetProgramState();
     dir = fixture::TempDir("wads");
     // The file records borrow their names: keep them alive in the fixture.
     names.reserve(16);
