@@ -375,13 +375,17 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
   // A main WAD, and patches over it when the input holds separators.
   OpenInputFiles(SplitFiles(data, size), dir);
 
-  // The levels, as the prompt can name them: E<1-9>M<1-9>.
+  // The levels, as the prompt can name them: E<1-9>M<1-9>, or with a DOOM II
+  // main WAD MAP01 … MAP32 (episode 0).
   std::vector<std::pair<int, int>> levels;
   for (MDirPtr n = MasterDir; n && levels.size() < MaxLevelsPerInput; n = n->next) {
     const char* m = n->dir.name;
+    if (FindMasterDir(MasterDir, Name8(m).c_str()) != n) continue;
     if (m[0] == 'E' && m[1] >= '1' && m[1] <= '9' && m[2] == 'M' && m[3] >= '1' && m[3] <= '9' &&
-        m[4] == '\0' && FindMasterDir(MasterDir, Name8(m).c_str()) == n)
+        m[4] == '\0')
       levels.emplace_back(m[1] - '0', m[3] - '0');
+    else if (MapLevels && MapNumber(m))
+      levels.emplace_back(0, MapNumber(m));
   }
 
   auto& names = detail::FileNames();
@@ -480,19 +484,26 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   if (cut != std::string_view::npos) script.assign(data + cut + KeysSeparator.size(), data + size);
   OpenInputFiles(SplitFiles(data, wadSize), dir);
 
-  // The first level of the master directory, as EDIT would name it.
-  MDirPtr marker = nullptr;
-  for (MDirPtr n = MasterDir; n && !marker; n = n->next) {
+  // The first level of the master directory, as EDIT would name it: ExMy,
+  // or MAPnn with a DOOM II main WAD (episode 0).
+  int game = -1, map = 0;
+  for (MDirPtr n = MasterDir; n && game < 0; n = n->next) {
     const char* m = n->dir.name;
+    if (FindMasterDir(MasterDir, Name8(m).c_str()) != n) continue;
     if (m[0] == 'E' && m[1] >= '1' && m[1] <= '9' && m[2] == 'M' && m[3] >= '1' && m[3] <= '9' &&
-        m[4] == '\0' && FindMasterDir(MasterDir, Name8(m).c_str()) == n)
-      marker = n;
+        m[4] == '\0') {
+      game = m[1] - '0';
+      map = m[3] - '0';
+    } else if (MapLevels && MapNumber(m)) {
+      game = 0;
+      map = MapNumber(m);
+    }
   }
-  if (!marker) {
+  if (game < 0) {
     CloseWadFiles();
     return;
   }
-  ReadLevelData(int16_t(marker->dir.name[1] - '0'), int16_t(marker->dir.name[3] - '0'));
+  ReadLevelData(int16_t(game), int16_t(map));
   ReadTextureNames();
   QueueEditorSession(script);
   InitGfx();

@@ -83,6 +83,9 @@ def fixture_wads():
         "extreme_vertexes": wad("IWAD", level("E1M1", vertexes=s16(-32768, 32767, 32767,
                                                                      -32768))),
     }
+    # A DOOM II main WAD, and a level in Hexen's format (BEHAVIOR after the ten).
+    seeds["doom2_levels"] = wad("IWAD", small_level("MAP01") + small_level("MAP32", 3))
+    seeds["hexen_level"] = wad("IWAD", small_level("MAP01") + [("BEHAVIOR", bytes(16))])
     patch = wad("PWAD", small_level("E1M2", 99))
     inputs = {"main_" + k: v for k, v in seeds.items()}
     inputs["main_and_patch"] = seeds["two_levels"] + SEPARATOR + patch
@@ -92,6 +95,9 @@ def fixture_wads():
         wad("PWAD", small_level("E1M2")[:10])
     inputs["patch_unknown_level"] = seeds["two_levels"] + SEPARATOR + \
         wad("PWAD", small_level("E3M3"))
+    inputs["doom2_and_map_patch"] = seeds["doom2_levels"] + SEPARATOR + \
+        wad("PWAD", small_level("MAP32", 11))
+    inputs["doom_patch_over_doom2"] = seeds["doom2_levels"] + SEPARATOR + patch
     return seeds, inputs
 
 
@@ -149,7 +155,9 @@ def cut_levels(path):
         entries.append((raw.rstrip(b"\0").decode("latin-1"), blob[start:start + size]))
     levels = []
     for i, (name, _) in enumerate(entries):
-        if len(name) == 4 and name[0] == "E" and name[2] == "M" and i + 10 < len(entries):
+        is_map = len(name) == 5 and name.startswith("MAP") and name[3:].isdigit()
+        if ((len(name) == 4 and name[0] == "E" and name[2] == "M") or is_map) and \
+                i + 10 < len(entries):
             levels.append((name, entries[i:i + 11]))
     return levels
 
@@ -219,7 +227,7 @@ def main():
         put("open_wads", name, data)
     for name, data in seeds.items():
         put("levels", name, data)
-    for name in ("main_and_patch", "main_and_two_patches"):
+    for name in ("main_and_patch", "main_and_two_patches", "doom2_and_map_patch"):
         put("levels", name, inputs[name])
     for name, data in PROMPT_SCRIPTS.items():
         put("prompt", name, data)

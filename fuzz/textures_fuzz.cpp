@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::QuietStdout();
+  headless::Reset();  // the scripted display: a beep is counted, not played
   harness::CheckLeaksBeforeStaticsGo();
   harness::Dir();
   harness::CheckBlockHooks();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "levelrecords.h"
 #include "varnel.h"
@@ -39,12 +40,6 @@ namespace {
 // A level array can be indexed by signed 16-bit numbers only.
 constexpr long MaxRecords = 32767;
 
-// True for a level marker's name: E, episode digit, M, map digit, NUL.
-bool IsLevelMarker(const char name[8]) {
-  return name[0] == 'E' && name[1] >= '0' && name[1] <= '9' && name[2] == 'M' && name[3] >= '0' &&
-         name[3] <= '9' && name[4] == '\0';
-}
-
 // The entry of `name` that belongs to the level at `Level`: the first one
 // after the marker and before the next level's marker. A later level's entry
 // of the same name is never taken for this level's.
@@ -78,6 +73,17 @@ void LoadArray(MDirPtr node, T*& array, int16_t& count) {
   BasicWadSeek(node->wadfile, node->dir.start);
   BasicWadRead(node->wadfile, array, static_cast<int32_t>(bytes));
   levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
+}
+
+// Levels of the other formats carry entries that a DOOM level lacks: Hexen's
+// BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of THINGS.
+// Their records have other sizes, so such a level is refused, never misread.
+void RefuseOtherFormats(const char* levelname) {
+  MDirPtr node = Level->next;
+  for (int n = 1; n <= 11 && node && !IsLevelMarker(node->dir.name); n++, node = node->next)
+    for (const char* entry : {"BEHAVIOR", "TEXTMAP"})
+      if (std::strncmp(node->dir.name, entry, 8) == 0)
+        ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
 }
 
 void ReleaseGeometry() {
@@ -135,10 +141,16 @@ bool LevelGeometryChanged() {
 }
 
 void ReadLevelData(int16_t game, int16_t level) {
-  char name[5] = {'E', static_cast<char>('0' + game), 'M', static_cast<char>('0' + level), '\0'};
+  // ExMy for an episode's level; MAPnn, two digits, for a DOOM II map.
+  char name[12];
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%cM%c", '0' + game, '0' + level);
   std::printf("Reading data for level %s.\n", name);
   Level = FindMasterDir(MasterDir, name);
   if (!Level) ProgError("level data not found");
+  RefuseOtherFormats(name);
 
   // Every entry is found and its size checked before anything is read, so
   // that a level that cannot be loaded whole is refused before any work.

@@ -64,39 +64,27 @@ void EditThingInfo(int* type, int* angle, int* when) {
                         menustr[0], menustr[1], menustr[2], nullptr);
   switch (val) {
     case 1: {
-      int cls = DisplayMenu(42, 64, "Select Class", "Player", "Enemy", "Weapon", "Bonus",
-                            "Decoration", "Enter a decimal value", nullptr);
-      int newtype = -1;
-      switch (cls) {
-        case 1:
-          newtype = DisplayThingsMenu(84, 98, "Select Start Position Type", 1, 2, 3, 4, 11, 0);
-          break;
-        case 2:
-          newtype = DisplayThingsMenu(84, 108, "Select Enemy", 3004, 9, 3001, 3002, 58, 3003, 3006,
-                                      3005, 7, 16, 0);
-          break;
-        case 3:
-          newtype = DisplayThingsMenu(84, 118, "Select Weapon", 2001, 2002, 2003, 2004, 2005, 2008,
-                                      2007, 2010, 2047, 2006, 2049, 2048, 2046, 17, 8, 0);
-          break;
-        case 4:
-          newtype = DisplayThingsMenu(84, 128, "Select Bonus", 13, 6, 5, 2015, 2018, 2019, 2014,
-                                      2011, 2012, 2013, 2024, 2026, 2025, 2023, 2022, 2045, 0);
-          break;
-        case 5:
-          newtype = DisplayThingsMenu(84, 138, "Select Decoration", 2035, 10, 12, 15, 24, 34, 2028,
-                                      35, 46, 48, 0);
-          break;
-        case 6: {
-          // Esc here is silent: the user typed nothing to refuse.
-          int v = InputIntegerValue(84, 146, 0, 9999, *type);
-          if (v >= 0) *type = v;
-          return;
-        }
-        default:
-          Beep();
-          return;
+      // The classes of the open main WAD's catalogue, then the number entry.
+      // Each class's menu opens 10 pixels below the one before it.
+      const char* classes[10];
+      const int numclasses = GetThingClassCount();
+      for (int c = 0; c < numclasses; c++) classes[c] = GetThingClassName(c);
+      classes[numclasses] = "Enter a decimal value";
+      int cls = DisplayMenuArray(42, 64, "Select Class", numclasses + 1, classes);
+      if (cls == numclasses + 1) {
+        // Esc here is silent: the user typed nothing to refuse.
+        int v = InputIntegerValue(84, 146 + 10 * (numclasses - 5), 0, 9999, *type);
+        if (v >= 0) *type = v;
+        return;
       }
+      if (cls < 1 || cls > numclasses) {
+        Beep();
+        return;
+      }
+      int types[30];
+      int numtypes = GetThingClassTypes(cls - 1, types, 30);
+      int newtype =
+          DisplayThingsMenuArray(84, 88 + 10 * cls, GetThingClassTitle(cls - 1), numtypes, types);
       if (newtype >= 0)
         *type = newtype;
       else

@@ -157,22 +157,28 @@ int DisplayMenu(int x0, int y0, const char* menutitle, ...) {
 
 int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...) {
   int types[MaxMenuLines];
-  // GetThingName builds the name of an unknown type in a buffer that its
-  // next call overwrites, so every name is kept in a copy of its own.
-  char names[MaxMenuLines][ThingNameSize];
-  const char* menustr[MaxMenuLines];
   int num = 0;
   va_list args;
   va_start(args, menutitle);
   while (num < MaxMenuLines) {
     int type = va_arg(args, int);
     if (type == 0) break;
-    types[num] = type;
-    std::snprintf(names[num], sizeof names[num], "%s", GetThingName(static_cast<int16_t>(type)));
-    menustr[num] = names[num];
-    num++;
+    types[num++] = type;
   }
   va_end(args);
+  return DisplayThingsMenuArray(x0, y0, menutitle, num, types);
+}
+
+int DisplayThingsMenuArray(int x0, int y0, const char* menutitle, int numtypes, const int types[]) {
+  // GetThingName builds the name of an unknown type in a buffer that its
+  // next call overwrites, so every name is kept in a copy of its own.
+  char names[MaxMenuLines][ThingNameSize];
+  const char* menustr[MaxMenuLines];
+  int num = numtypes < MaxMenuLines ? numtypes : MaxMenuLines;
+  for (int n = 0; n < num; n++) {
+    std::snprintf(names[n], sizeof names[n], "%s", GetThingName(static_cast<int16_t>(types[n])));
+    menustr[n] = names[n];
+  }
   int choice = DisplayMenuArray(x0, y0, menutitle, num, menustr);
   return choice >= 1 && choice <= num ? types[choice - 1] : -1;
 }

@@ -170,8 +170,12 @@ void RunEngine(char* const argv[]) {
 #endif
 
 void PlayLevel(int16_t game, int16_t level) {
+  // ExMy, or with game 0 DOOM II's MAPnn.
   char name[16];
-  std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%dM%d", game, level);
   if (!FindMasterDir(MasterDir, name)) {
     std::printf("[Level %s is not in the master directory.]\n", name);
     return;
@@ -202,8 +206,10 @@ void PlayLevel(int16_t game, int16_t level) {
     words.push_back("-file");
     for (wad = wad->next; wad; wad = wad->next) words.push_back(Resolved(wad->filename, folder));
   }
+  // The engine's -warp takes the episode and the level, or a DOOM II map's
+  // number alone.
   words.push_back("-warp");
-  words.push_back(std::to_string(game));
+  if (game != 0) words.push_back(std::to_string(game));
   words.push_back(std::to_string(level));
 
   std::vector<char*> argv;

@@ -287,11 +287,18 @@ void WriteListingFile(const char* name, Body body) {
 void ShowHelp() {
   std::printf("?                                 -- to display this text\n");
   std::printf("B[uild] <WadFile>                 -- to build a new main WAD file\n");
-  std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
+  // The form of EDIT that fits the open main WAD.
+  if (MapLevels)
+    std::printf("E[dit] <map> <WadFile>            -- to edit a game level saving results to\n");
+  else
+    std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
   std::printf("                                          a patch wad file\n");
   std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
   std::printf("M[aster] [outfile]                -- to list the master directory\n");
-  std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
+  if (MapLevels)
+    std::printf("P[lay] <map>                      -- to try a game level in a DOOM engine\n");
+  else
+    std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
   std::printf("Q[uit]                            -- to quit\n");
   std::printf("W[ads]                            -- to display the open wads\n");
 }
@@ -301,44 +308,74 @@ void ShowWads() {
   if (!wad) return;
   std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
   for (wad = wad->next; wad; wad = wad->next) {
+    // A DOOM II level's patch is named by its map number, as MAPnn shows it.
+    if (wad->dirsize > 0 && MapNumber(wad->directory[0].name)) {
+      const char* name = wad->directory[0].name;
+      std::printf("%-20s  PWAD  (Patch wad file for map %c%c)\n", wad->filename, name[3], name[4]);
+      continue;
+    }
     char game = wad->dirsize > 0 ? wad->directory[0].name[1] : '?';
     char level = wad->dirsize > 0 ? wad->directory[0].name[3] : '?';
     std::printf("%-20s  PWAD  (Patch wad file for game %c level %c)\n", wad->filename, game, level);
   }
 }
 
-// The episode and level words of EDIT and PLAY, checked in this order:
-// both present, then the episode, then the level. Gives the numbers, or
-// prints what is wrong and gives false.
-bool GetLevelNumbers(char* gameword, char* levelword, int16_t* game, int16_t* level) {
+// The level words of EDIT and PLAY. With a DOOM main WAD an episode and a
+// level, checked in this order: both present, then the episode (1 to 3, or 4
+// when the main WAD holds E4 levels), then the level (1 to 9). With a DOOM II
+// main WAD one map number, present, then 1 to 32; its game is 0. Gives the
+// number of words taken (the next one is the command's next argument), or
+// prints what is wrong and gives 0.
+int GetLevelNumbers(char* words[], int16_t* game, int16_t* level) {
+  if (MapLevels) {
+    char* mapword = words[0];
+    if (!mapword) {
+      std::printf("[Game map number missing.]\n");
+      return 0;
+    }
+    UpperCase(mapword);
+    long long map = NumberValue(mapword);
+    if (map < 1 || map > 32) {
+      std::printf("[Invalid game map number (%s).]\n", mapword);
+      return 0;
+    }
+    *game = 0;
+    *level = static_cast<int16_t>(map);
+    return 1;
+  }
+  char* gameword = words[0];
   if (!gameword) {
     std::printf("[Game episode number missing.]\n");
-    return false;
+    return 0;
   }
   UpperCase(gameword);
   long long episode = NumberValue(gameword);
+  char* levelword = words[1];
   if (!levelword) {
     std::printf("[Game level number missing.]\n");
-    return false;
+    return 0;
   }
   UpperCase(levelword);
-  if (episode < 1 || episode > 3) {
+  if (episode < 1 || episode > NumEpisodes) {
     std::printf("[Invalid game episode number (%s).]\n", gameword);
-    return false;
+    return 0;
   }
   long long map = NumberValue(levelword);
   if (map < 1 || map > 9) {
     std::printf("[Invalid game level number (%s).]\n", levelword);
-    return false;
+    return 0;
   }
   *game = static_cast<int16_t>(episode);
   *level = static_cast<int16_t>(map);
-  return true;
+  return 2;
 }
 
-void EditCommand(char* gameword, char* levelword, const char* dest) {
+// `words` are the words after the command word, ended by nullptr.
+void EditCommand(char* words[]) {
   int16_t game, level;
-  if (!GetLevelNumbers(gameword, levelword, &game, &level)) return;
+  int used = GetLevelNumbers(words, &game, &level);
+  if (!used) return;
+  const char* dest = words[used];
   if (!dest) {
     std::printf("[Resulting Patch Wadfile name missing.]\n");
     return;
@@ -347,9 +384,9 @@ void EditCommand(char* gameword, char* levelword, const char* dest) {
   EditLevel(game, level, dest);
 }
 
-void PlayCommand(char* gameword, char* levelword) {
+void PlayCommand(char* words[]) {
   int16_t game, level;
-  if (!GetLevelNumbers(gameword, levelword, &game, &level)) return;
+  if (!GetLevelNumbers(words, &game, &level)) return;
   PlayLevel(game, level);
 }
 
@@ -420,7 +457,7 @@ void MainLoop() {
 
     // Words are separated by spaces only; tabs belong to words. File names
     // keep the case they were typed in.
-    char* words[4] = {};
+    char* words[5] = {};  // at most four words, and nullptr after them
     int count = 0;
     char* save = nullptr;
     for (char* w = strtok_r(input, " ", &save); w && count < 4; w = strtok_r(nullptr, " ", &save))
@@ -440,9 +477,9 @@ void MainLoop() {
       std::printf("Goodbye...\n");
       return;
     } else if (IsCommand(com, "EDIT", "E")) {
-      EditCommand(words[1], words[2], words[3]);
+      EditCommand(words + 1);
     } else if (IsCommand(com, "PLAY", "P")) {
-      PlayCommand(words[1], words[2]);
+      PlayCommand(words + 1);
     } else if (IsCommand(com, "BUILD", "B")) {
       BuildCommand(words[1]);
     } else if (IsCommand(com, "LIST", "L")) {

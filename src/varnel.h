@@ -116,6 +116,20 @@ void OpenPatchWad(const char* filename);
 void CloseWadFiles();
 MDirPtr FindMasterDir(MDirPtr from, const char* name);
 
+// What the main WAD holds, decided when it is opened. A main WAD whose levels
+// are named MAP01 … MAP32 (and which holds no ExMy level) is a DOOM II main
+// WAD: its levels are named by one map number, its patches are MAPnn levels,
+// and the thing catalogue knows DOOM II's types. Otherwise its levels are
+// DOOM's ExMy, episodes 1 to 3, and 4 when it holds E4 levels.
+extern bool MapLevels;
+extern int16_t NumEpisodes;
+
+// A level marker's name: ExMy (episode and map digits) or MAPnn (two digits).
+bool IsLevelMarker(const char name[8]);
+// The map number of a DOOM II level marker's name, MAP01 … MAP32; 0 for any
+// other name.
+int MapNumber(const char name[8]);
+
 // An open WAD file whose name matches `name` without regard to case, or
 // which is the same file (same device and inode); nullptr when there is none.
 WadPtr FindOpenWadFile(const char* name);
@@ -214,6 +228,8 @@ extern SPtr Sectors;
 extern int16_t NumThings, NumLineDefs, NumSideDefs, NumVertexes, NumSegs, NumSSectors, NumSectors;
 extern int16_t MinX, MaxX, MinY, MaxY;
 
+// A level is named by its episode `game` and map `level` (ExMy), or, with
+// `game` 0, by its map number alone (MAPnn, DOOM II).
 void ReadLevelData(int16_t game, int16_t level);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
@@ -260,7 +276,8 @@ void EditLevel(int16_t game, int16_t level, const char* dest);
 // ---------------------------------------------------------------------------
 
 // Runs a DOOM engine on the master directory's WAD files at level
-// E<game>M<level> and waits for it to end. A level that the master directory
+// E<game>M<level> (with `game` 0, DOOM II's MAP<level>, two digits) and
+// waits for it to end. A level that the master directory
 // does not hold, a missing engine or one that fails: one line on the console.
 void PlayLevel(int16_t game, int16_t level);
 // The engine to use when VARNEL_ENGINE is not set: the first of
@@ -369,6 +386,15 @@ const char* GetThingName(int16_t type);
 const char* GetAngleName(int16_t angle);
 const char* GetWhenName(int16_t when);
 
+// The classes of the thing editor's menus for the open main WAD, numbered
+// from 0 in menu order: five for DOOM, seven for DOOM II.
+int GetThingClassCount();
+const char* GetThingClassName(int cls);   // the line of the class menu
+const char* GetThingClassTitle(int cls);  // the title of its selection menu
+// The types of class `cls` in the order its selection menu lists them, at
+// most `max`; gives their number.
+int GetThingClassTypes(int cls, int types[], int max);
+
 // ---------------------------------------------------------------------------
 // Graphics layer (gfx.cpp)
 // ---------------------------------------------------------------------------
@@ -422,6 +448,7 @@ void DisplayMenuText(int x0, int y0, int line, const char* text);
 int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const char* menustr[]);
 int DisplayMenu(int x0, int y0, const char* menutitle, ...);        // texts, then nullptr
 int DisplayThingsMenu(int x0, int y0, const char* menutitle, ...);  // types, then 0
+int DisplayThingsMenuArray(int x0, int y0, const char* menutitle, int numtypes, const int types[]);
 int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv);
 // The chooser of a wall texture (`flat` false) or a flat: stores the chosen
 // name in `name` and returns true, or returns false and changes nothing.

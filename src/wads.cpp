@@ -19,6 +19,8 @@
 
 WadPtr WadFileList = nullptr;
 MDirPtr MasterDir = nullptr;
+bool MapLevels = false;
+int16_t NumEpisodes = 3;
 
 namespace {
 
@@ -163,6 +165,33 @@ void WriteBytes(FILE* file, const void* addr, int32_t size) {
 // The master directory
 // ---------------------------------------------------------------------------
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ExMy with both digits from 1 to 9: a level of DOOM's episodes.
+bool IsEpisodeLevel(const char name[8]) {
+  return name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M' && name[3] >= '1' &&
+         name[3] <= '9' && name[4] == '\0';
+}
+
+}  // namespace
+
+bool IsLevelMarker(const char name[8]) {
+  return (name[0] == 'E' && IsDigit(name[1]) && name[2] == 'M' && IsDigit(name[3]) &&
+          name[4] == '\0') ||
+         (name[0] == 'M' && name[1] == 'A' && name[2] == 'P' && IsDigit(name[3]) &&
+          IsDigit(name[4]) && name[5] == '\0');
+}
+
+int MapNumber(const char name[8]) {
+  if (name[0] != 'M' || name[1] != 'A' || name[2] != 'P' || !IsDigit(name[3]) ||
+      !IsDigit(name[4]) || name[5] != '\0')
+    return 0;
+  int map = (name[3] - '0') * 10 + (name[4] - '0');
+  return map >= 1 && map <= 32 ? map : 0;
+}
+
 void OpenWadFiles(int number, char* list[]) {
   if (number < 1) return;
   OpenMainWad(list[0]);
@@ -184,14 +213,32 @@ void OpenMainWad(const char* filename) {
     *tail = node;
     tail = &node->next;
   }
+
+  // The levels it holds decide how levels are named at the prompt and which
+  // patches it takes. A main WAD with any ExMy level stays a DOOM main WAD.
+  bool maps = false, episodes = false, fourth = false;
+  for (int32_t i = 0; i < wad->dirsize; i++) {
+    const char* name = wad->directory[i].name;
+    if (MapNumber(name)) maps = true;
+    if (IsEpisodeLevel(name)) {
+      episodes = true;
+      if (name[1] == '4') fourth = true;
+    }
+  }
+  MapLevels = maps && !episodes;
+  NumEpisodes = fourth ? 4 : 3;
 }
 
 void OpenPatchWad(const char* filename) {
   std::printf("Loading patch WAD file: %s...\n", filename);
   WadPtr wad = BasicWadOpen(filename);
   if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
-  if (wad->dirsize != 11 || wad->directory[0].name[0] != 'E' || wad->directory[0].name[2] != 'M' ||
-      wad->directory[0].name[4] != '\0')
+  // One level of the main WAD's kind: MAP01 … MAP32 over a DOOM II main WAD,
+  // E?M? over a DOOM one.
+  if (wad->dirsize != 11) ProgError("%s\" is not a understandable PWAD file", filename);
+  const char* marker = wad->directory[0].name;
+  if (MapLevels ? MapNumber(marker) == 0
+                : marker[0] != 'E' || marker[2] != 'M' || marker[4] != '\0')
     ProgError("%s\" is not a understandable PWAD file", filename);
 
   // The level's node and the ten after it are overwritten one for one; all
@@ -233,6 +280,8 @@ void CloseWadFiles() {
     FreeMemory(node);
     node = next;
   }
+  MapLevels = false;
+  NumEpisodes = 3;
 }
 
 MDirPtr FindMasterDir(MDirPtr from, const char* name) {

@@ -565,4 +565,39 @@ TEST_F(FreedoomDraw, E1M1InEveryMode) {
   }
 }
 
+// Freedoom's DOOM II MAP07: a megasphere stands in the middle of the level,
+// under the pointer at the start view, and the thing box names it from the
+// DOOM II catalogue; the status bar names the map.
+TEST(FreedoomDoom2Draw, Map07NamesItsThingsFromTheDoom2Catalogue) {
+  headless::Reset();
+  ClearLevel();
+  CloseWadFiles();
+  testing::internal::CaptureStdout();
+  OpenMainWad(FREEDOOM2_WAD);
+  ReadLevelData(0, 7);
+  testing::internal::GetCapturedStdout();
+  InitGfx();
+  OrigX = (MinX + MaxX) / 2;
+  OrigY = (MinY + MaxY) / 2;
+  Scale = 10;
+  UseMouse = 0;
+  EditMode = OBJ_THINGS;
+  LastObject = -1;
+  PointerX = 319;
+  PointerY = 239;
+  GetCurObject();
+  ASSERT_GE(CurObject, 0);
+  EXPECT_EQ(Things[CurObject].type, 83);
+  DrawMap();
+  const Frame shot = Snapshot();
+  EXPECT_TRUE(headless::SavePng(std::string(TEST_BUILD_DIR) + "/map07_things.png"));
+  EXPECT_EQ(TextDiff(shot, 5, 3, "Editing Things on MAP07", 15, 7), 0);
+  EXPECT_EQ(TextDiff(shot, 451, 448, "Type:  MegaSphere", 0, 7), 0);
+  // The box is framed in the colour of the thing's class: a bonus.
+  EXPECT_EQ(At(shot, 446, 433), 10);
+  TermGfx();
+  ClearLevel();
+  CloseWadFiles();
+}
+
 }  // namespace

@@ -380,8 +380,7 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxCases : public EditInfoTest, public testing::WithParamInterface<BoxCase> {};
 
-TEST_P(BoxCases, OpensAtItsPlace) {
-  const BoxCase& c = GetParam();
+void ExpectBoxAtItsPlace(const BoxCase& c) {
   Push(c.script + K(KeyEsc));
   c.editor();
   auto f = Snapshot();
@@ -389,6 +388,8 @@ TEST_P(BoxCases, OpensAtItsPlace) {
   EXPECT_NE(At(f, c.x0 - 1, c.y0 - 1), 15);
   EXPECT_TRUE(TextAt(f, c.x0 + 10, c.y0 + 8, c.title, 15));
 }
+
+TEST_P(BoxCases, OpensAtItsPlace) { ExpectBoxAtItsPlace(GetParam()); }
 
 int BoxType = 3004, BoxAngle = 90, BoxWhen = 7;
 void EditBoxThing() { EditThingInfo(&BoxType, &BoxAngle, &BoxWhen); }
@@ -457,8 +458,7 @@ void PrintTo(const ThingCase& c, std::ostream* os) { *os << c.name; }
 
 class ThingCases : public EditInfoTest, public testing::WithParamInterface<ThingCase> {};
 
-TEST_P(ThingCases, Edit) {
-  const ThingCase& c = GetParam();
+void ExpectThingEdit(const ThingCase& c) {
   int type = c.type, angle = c.angle, when = c.when;
   Push(c.script);
   EditThingInfo(&type, &angle, &when);
@@ -467,6 +467,8 @@ TEST_P(ThingCases, Edit) {
   EXPECT_EQ(when, c.ewhen);
   EXPECT_EQ(headless::BeepCount(), c.beeps);
 }
+
+TEST_P(ThingCases, Edit) { ExpectThingEdit(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, ThingCases,
@@ -507,6 +509,87 @@ INSTANTIATE_TEST_SUITE_P(
         ThingCase{"MainMenuPastTheEndBeeps", 3004, 90, 7,
                   K(KeyDown) + K(KeyDown) + K(KeyDown) + K(KeyEnter), 3004, 90, 7, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With a DOOM II main WAD the thing editor offers DOOM II's catalogue: the
+// DOOM menus' lines first, DOOM II's types after them, and two more classes.
+class Doom2EditInfoTest : public EditInfoTest {
+ protected:
+  void SetUp() override {
+    EditInfoTest::SetUp();
+    MapLevels = true;
+  }
+  void TearDown() override {
+    MapLevels = false;
+    EditInfoTest::TearDown();
+  }
+};
+
+class Doom2ThingCases : public Doom2EditInfoTest, public testing::WithParamInterface<ThingCase> {};
+TEST_P(Doom2ThingCases, Edit) { ExpectThingEdit(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, Doom2ThingCases,
+    testing::Values(
+        ThingCase{"EnemyThirdIsStillImp", 3004, 90, 7, T("123"), 3001, 90, 7, 0},
+        ThingCase{"EnemyEleventhIsChaingunner", 1, 90, 7, T("12B"), 65, 90, 7, 0},
+        ThingCase{"EnemySeventeenthIsArchVile", 1, 90, 7, T("12h"), 64, 90, 7, 0},
+        ThingCase{"EnemyLastIsBossSpawnSpot", 1, 90, 7, T("12M"), 87, 90, 7, 0},
+        ThingCase{"EnemyPastTheLastBeeps", 1, 90, 7, T("12N") + K(KeyEsc), 1, 90, 7, 2},
+        ThingCase{"PlayerSixthIsTeleportLanding", 1, 90, 7, T("116"), 14, 90, 7, 0},
+        ThingCase{"WeaponSixteenthIsSuperShotgun", 1, 90, 7, T("13G"), 82, 90, 7, 0},
+        ThingCase{"BonusTwentiethIsMegaSphere", 1, 90, 7, T("14K"), 83, 90, 7, 0},
+        ThingCase{"DecorationEleventhIsBurningBarrel", 1, 90, 7, T("15B"), 70, 90, 7, 0},
+        ThingCase{"GoreFirstIsDeadTrooper", 1, 90, 7, T("161"), 18, 90, 7, 0},
+        ThingCase{"HangingLastIsTorsoNoBrain", 1, 90, 7, T("17G"), 78, 90, 7, 0},
+        ThingCase{"TypeNumberIsTheEighthLine", 30, 90, 7, T("18") + T("1") + K(KeyEnter), 301, 90,
+                  7, 0},
+        ThingCase{"ClassMenuPastTheEndBeeps", 3004, 90, 7, T("19") + K(KeyEsc), 3004, 90, 7, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Doom2BoxCases : public Doom2EditInfoTest, public testing::WithParamInterface<BoxCase> {};
+TEST_P(Doom2BoxCases, OpensAtItsPlace) { ExpectBoxAtItsPlace(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, Doom2BoxCases,
+    testing::Values(BoxCase{"Enemy", EditBoxThing, T("12"), 84, 108, "Select Enemy"},
+                    BoxCase{"Decoration", EditBoxThing, T("15"), 84, 138, "Select Decoration"},
+                    BoxCase{"Gore", EditBoxThing, T("16"), 84, 148, "Select Gore"},
+                    BoxCase{"Hanging", EditBoxThing, T("17"), 84, 158, "Select Hanging Body"},
+                    BoxCase{"TypeNumber", EditBoxThing, T("18"), 84, 166,
+                            "Enter a decimal number between 0 and 9999:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Doom2EditInfoTest, ClassMenuListsSevenClassesAndTheNumberEntry) {
+  int type = 1, angle = 0, when = 7;
+  Push(T("1") + K(KeyEsc));
+  EditThingInfo(&type, &angle, &when);
+  auto f = Snapshot();
+  const char* lines[] = {"Player",     "Enemy", "Weapon",  "Bonus",
+                         "Decoration", "Gore",  "Hanging", "Enter a decimal value"};
+  for (int i = 0; i < 8; i++)
+    EXPECT_TRUE(TextAt(f, 52, 88 + 10 * i, std::to_string(i + 1) + " - " + lines[i], 0))
+        << lines[i];
+  EXPECT_EQ(headless::BeepCount(), 1);
+}
+
+TEST_F(Doom2EditInfoTest, EnemyMenuAddsDoom2sMonstersAfterDooms) {
+  int type = 1, angle = 0, when = 7;
+  Push(T("12") + K(KeyEsc));
+  EditThingInfo(&type, &angle, &when);
+  auto f = Snapshot();
+  const char* names[] = {"Trooper",        "Sargeant",    "Imp",
+                         "Demon",          "Spector",     "Baron",
+                         "Lost Soul",      "Cocademon",   "Spider Boss",
+                         "Cyber Demon",    "Chaingunner", "Hell Knight",
+                         "Revenant",       "Mancubus",    "Arachnotron",
+                         "Pain Elemental", "Arch-Vile",   "Wolfenstein SS",
+                         "Commander Keen", "Boss Brain",  "Boss Shooter",
+                         "Boss Spawn Spot"};
+  for (int i = 0; i < 22; i++) {
+    std::string prefix = i < 9 ? std::to_string(i + 1) : std::string(1, char('A' + i - 9));
+    EXPECT_TRUE(TextAt(f, 94, 132 + 10 * i, prefix + " - " + names[i], 0)) << names[i];
+  }
+}
 
 TEST_F(EditInfoTest, ThingMenuShowsNamesOfTheCurrentValues) {
   int type = 3004, angle = 90, when = 7;

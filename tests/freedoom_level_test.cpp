@@ -1,6 +1,7 @@
 // Loading and saving every level of Freedoom's IWAD, a real main WAD that
 // nobody here wrote.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,19 @@ const char* const kEntryNames[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES
                                    "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
 const size_t kRecordSize[] = {10, 14, 30, 4, 12, 4, 0, 26, 0, 0};
 
-// The IWAD as the tests' own reader sees it, read once.
-const fixture::ReadWad& Freedoom() {
-  static const fixture::ReadWad wad = fixture::ReadWadFile(FREEDOOM_WAD);
-  return wad;
+// An IWAD as the tests' own reader sees it, each read once.
+const fixture::ReadWad& Iwad(const char* path) {
+  static std::map<std::string, fixture::ReadWad> wads;
+  auto it = wads.find(path);
+  if (it == wads.end()) it = wads.emplace(path, fixture::ReadWadFile(path)).first;
+  return it->second;
 }
 
-// The index of the marker of `level` in the IWAD's directory.
-size_t MarkerIndex(const std::string& level) {
-  const auto& entries = Freedoom().entries;
-  for (size_t i = 0; i < entries.size(); i++)
-    if (entries[i].name == level) return i;
-  throw std::runtime_error("no level " + level + " in Freedoom's IWAD");
+// The index of the marker of `level` in an IWAD's directory.
+size_t MarkerIndex(const fixture::ReadWad& wad, const std::string& level) {
+  for (size_t i = 0; i < wad.entries.size(); i++)
+    if (wad.entries[i].name == level) return i;
+  throw std::runtime_error("no level " + level + " in the IWAD");
 }
 
 // The source entry, cut to whole records as the loader reads it.
@@ -34,9 +36,15 @@ Bytes WholeRecords(const Bytes& data, size_t recordSize) {
   return Bytes(data.begin(), data.begin() + std::ptrdiff_t(data.size() / recordSize * recordSize));
 }
 
+// A level of one of Freedoom's IWADs: ExMy of freedoom1.wad, or with game 0
+// MAPnn of freedoom2.wad, Freedoom's DOOM II IWAD.
 struct LevelId {
   int game, level;
-  std::string Name() const { return "E" + std::to_string(game) + "M" + std::to_string(level); }
+  const char* Wad() const { return game == 0 ? FREEDOOM2_WAD : FREEDOOM_WAD; }
+  std::string Name() const {
+    if (game == 0) return std::string("MAP") + (level < 10 ? "0" : "") + std::to_string(level);
+    return "E" + std::to_string(game) + "M" + std::to_string(level);
+  }
 };
 
 class FreedoomLevelTest : public fixture::LevelFilesTest,
@@ -45,7 +53,9 @@ class FreedoomLevelTest : public fixture::LevelFilesTest,
 TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
   const LevelId id = GetParam();
   const std::string name = id.Name();
-  OpenMain(FREEDOOM_WAD);
+  const fixture::ReadWad& source = Iwad(id.Wad());
+  OpenMain(id.Wad());
+  EXPECT_EQ(MapLevels, id.game == 0);
   EXPECT_EQ(Load(id.game, id.level), "Reading data for level " + name + ".\n");
   // The bounds take in every vertex and the origin.
   for (int16_t n = 0; n < NumVertexes; n++) {
@@ -61,20 +71,21 @@ TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
   const char* out = Path(name + ".wad");
   Save(out);
   auto patch = fixture::ReadWadFile(out);
-  // The acceptance test of patch files.
+  // The acceptance test of patch files; the marker is the level's name,
+  // NUL-padded to 8 bytes.
   EXPECT_EQ(patch.type, "PWAD");
   ASSERT_EQ(patch.dirsize, 11);
-  EXPECT_EQ(patch.entries[0].rawname.substr(0, 5), name + '\0');
+  EXPECT_EQ(patch.entries[0].rawname, name + std::string(8 - name.size(), '\0'));
   EXPECT_EQ(patch.entries[0].size, 0);
   // Each entry is the IWAD's, in the IWAD's order, byte for byte.
-  size_t marker = MarkerIndex(name);
+  size_t marker = MarkerIndex(source, name);
   int64_t offset = 12;
   for (size_t i = 1; i < 11; i++) {
     SCOPED_TRACE(kEntryNames[i - 1]);
-    const auto& source = Freedoom().entries[marker + i];
-    EXPECT_EQ(patch.entries[i].rawname, source.rawname);
+    const auto& entry = source.entries[marker + i];
+    EXPECT_EQ(patch.entries[i].rawname, entry.rawname);
     EXPECT_EQ(patch.entries[i].start, offset);
-    EXPECT_EQ(patch.entries[i].data, WholeRecords(source.data, kRecordSize[i - 1]));
+    EXPECT_EQ(patch.entries[i].data, WholeRecords(entry.data, kRecordSize[i - 1]));
     offset += patch.entries[i].size;
   }
   EXPECT_EQ(patch.dirstart, offset);
@@ -89,8 +100,9 @@ TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
 
 std::vector<LevelId> AllLevels() {
   std::vector<LevelId> levels;
-  for (int game = 1; game <= 3; game++)
+  for (int game = 1; game <= 4; game++)
     for (int level = 1; level <= 9; level++) levels.push_back({game, level});
+  for (int map = 1; map <= 32; map++) levels.push_back({0, map});
   return levels;
 }
 
@@ -155,6 +167,45 @@ TEST_F(FreedoomPatchTest, TheProgramAcceptsASavedPatch) {
   EXPECT_NE(r.out.find(std::string("Loading patch WAD file: ") + out + "...\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
+}
+
+// Patches saved from the levels of both IWADs, given to the program: each is
+// laid over the main WAD of its kind and shown by WADS with its level, and
+// refused over the other kind with the usual message.
+TEST_F(FreedoomPatchTest, SavedPatchesAreTakenOverTheirKindOfMainWadOnly) {
+  OpenMain(FREEDOOM2_WAD);
+  Load(0, 13);
+  Things[0].angle = static_cast<int16_t>(Things[0].angle == 90 ? 180 : 90);
+  const char* map13 = Path("map13.wad");
+  Save(map13);
+  ForgetLevelData();
+  CloseWadFiles();
+  OpenMain(FREEDOOM_WAD);
+  Load(4, 2);
+  const char* e4m2 = Path("e4m2.wad");
+  Save(e4m2);
+
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM2_WAD, map13}, "W\nQ\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  char line[300];
+  std::snprintf(line, sizeof line, "%-20s  PWAD  (Patch wad file for map 13)\n", map13);
+  EXPECT_NE(r.out.find(std::string(FREEDOOM2_WAD) + "  IWAD  (Main wad file)\n" + line),
+            std::string::npos)
+      << r.out;
+
+  r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM_WAD, e4m2}, "W\nQ\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::snprintf(line, sizeof line, "%-20s  PWAD  (Patch wad file for game 4 level 2)\n", e4m2);
+  EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+
+  for (auto [main, patch] : {std::pair{FREEDOOM_WAD, map13}, std::pair{FREEDOOM2_WAD, e4m2}}) {
+    r = fixture::RunProgram(fixture::VarnelBinary(), {main, patch}, "W\nQ\n");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_TRUE(r.out.ends_with(std::string("Loading patch WAD file: ") + patch +
+                                "...\n\nProgram Error: *** " + patch +
+                                "\" is not a understandable PWAD file ***\n"))
+        << r.out;
+  }
 }
 
 }  // namespace

@@ -97,6 +97,85 @@ TEST_F(LevelTest, NamesTheLevelFromEpisodeAndMap) {
   EXPECT_EQ(Things[0].type, 2);
 }
 
+TEST_F(LevelTest, NamesADoom2LevelFromItsMapNumber) {
+  Wad w;
+  w.AddLevel("MAP09", fixture::Things({{1, 1, 0, 1, 7}}));
+  w.AddLevel("MAP10", fixture::Things({{2, 2, 0, 2, 7}}));
+  w.AddLevel("MAP32", fixture::Things({{3, 3, 0, 3, 7}, {4, 4, 0, 4, 7}}));
+  OpenMain(Write("main.wad", w.Build()));
+  struct Case {
+    int map;
+    const char* name;
+    int things, firstType;
+  };
+  for (const Case& c : {Case{9, "MAP09", 1, 1}, Case{10, "MAP10", 1, 2}, Case{32, "MAP32", 2, 3}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Load(0, c.map), std::string("Reading data for level ") + c.name + ".\n");
+    EXPECT_EQ(std::string(Level->dir.name, 8), std::string(c.name) + std::string(3, '\0'));
+    ASSERT_EQ(NumThings, c.things);
+    EXPECT_EQ(Things[0].type, c.firstType);
+    ForgetLevelData();
+  }
+}
+
+TEST_F(LevelTest, ADoom2LevelEndsAtTheNextMapMarker) {
+  // MAP01 lacks SECTORS; MAP02's are not taken for its own.
+  Wad w;
+  w.Add("MAP01");
+  for (const char* name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS"})
+    w.Add(name);
+  w.AddLevel("MAP02", {}, {}, {}, {}, {}, {}, {}, fixture::Sectors({{1, 2, "A", "B", 3, 4, 5}}));
+  const char* name = Write("main.wad", w.Build());
+  EXPECT_FATAL(
+      {
+        OpenMain(name);
+        ReadLevelData(0, 1);
+      },
+      "level MAP01 has no SECTORS entry");
+}
+
+TEST_F(LevelTest, RefusesLevelsInOtherFormats) {
+  // Hexen's levels carry a BEHAVIOR entry after their ten, and 20-byte
+  // things; a UDMF level is a text map between TEXTMAP and ENDMAP.
+  Wad hexen;
+  hexen.AddLevel("MAP01", Bytes(40, 1), Bytes(32, 2)).Add("BEHAVIOR", Bytes(16, 3));
+  hexen.AddLevel("MAP02");
+  Wad udmf;
+  udmf.Add("MAP01").Add("TEXTMAP", Bytes(30, 'x')).Add("ENDMAP");
+  Wad doomHexenNext;  // the BEHAVIOR belongs to the next level
+  doomHexenNext.AddLevel("E1M1", fixture::Things({{1, 1, 0, 1, 7}}));
+  doomHexenNext.AddLevel("E1M2").Add("BEHAVIOR");
+  struct Case {
+    const char* label;
+    Bytes wad;
+    int game, level;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"Hexen", hexen.Build(), 0, 1,
+       "level MAP01 is not in DOOM format \\(it has a BEHAVIOR entry\\)"},
+      {"UDMF", udmf.Build(), 0, 1,
+       "level MAP01 is not in DOOM format \\(it has a TEXTMAP entry\\)"},
+      {"Hexen level after an ExMy one", doomHexenNext.Build(), 1, 2,
+       "level E1M2 is not in DOOM format \\(it has a BEHAVIOR entry\\)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const char* name = Write("main.wad", c.wad);
+    EXPECT_FATAL(
+        {
+          OpenMain(name);
+          ReadLevelData(int16_t(c.game), int16_t(c.level));
+        },
+        c.message);
+  }
+  // The level before it is DOOM's and loads.
+  OpenMain(Write("ok.wad", doomHexenNext.Build()));
+  Load(1, 1);
+  ASSERT_EQ(NumThings, 1);
+  EXPECT_EQ(Things[0].type, 1);
+}
+
 // Counts from entry sizes, and the bounds from the vertexes, which always
 // take in the point (0, 0).
 struct SizeCase {

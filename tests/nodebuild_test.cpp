@@ -292,6 +292,34 @@ TEST_F(NodeBuildTest, AMovedWallIsRebuiltIntoTheBsp) {
   EXPECT_FALSE(LevelGeometryChanged());
 }
 
+// A DOOM II map is rebuilt as an episode's level is: the builder is given
+// its MAPnn name, and the saved patch is a MAPnn level whose BSP fits the
+// moved lines and which loads again over the main WAD.
+TEST_F(NodeBuildTest, AMovedWallOfADoom2MapIsRebuiltIntoTheBsp) {
+  OpenMain(FREEDOOM2_WAD);
+  Load(0, 1);
+  MoveStartRoomWall(-64);
+  MoveLineInFront(32);
+  const Bytes lines = fixture::RecordBytes(LineDefs, NumLineDefs);
+  const char* out = Path("map01.wad");
+  EXPECT_EQ(Save(out),
+            "Saving data to \"" + std::string(out) + "\"...\nBuilding nodes for level MAP01...\n");
+  auto patch = fixture::ReadWadFile(out);
+  ASSERT_EQ(patch.entries.size(), 11u);
+  EXPECT_EQ(patch.entries[0].rawname, std::string("MAP01\0\0\0", 8));
+  EXPECT_EQ(EntryOf(patch, "LINEDEFS"), lines);
+  auto check = fixture::CheckBspAgreesWithLines(LevelOf(patch, "MAP01"), 40000, 16);
+  EXPECT_GT(check.points, 10000);
+  EXPECT_EQ(check.disagree, 0) << check.first;
+
+  ForgetLevelData();
+  OpenPatch(out);
+  Load(0, 1);
+  EXPECT_EQ(Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(fixture::RecordBytes(LineDefs, NumLineDefs), lines);
+  EXPECT_FALSE(LevelGeometryChanged());
+}
+
 TEST_F(NodeBuildTest, AnEditOfThingsOrPropertiesKeepsTheBytesAsLoaded) {
   OpenMain(FREEDOOM_WAD);
   Load(1, 1);

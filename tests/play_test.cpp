@@ -201,6 +201,107 @@ TEST_F(PlayTest, BadNumbersAndMissingLevelsGetOneLine) {
   EXPECT_FALSE(EngineRan());
 }
 
+// A DOOM II main WAD: levels MAP01 … MAP32, named by one map number.
+Wad Doom2MainWad() {
+  Wad w;
+  w.Add("PLAYPAL", Bytes(17, 0xAB));
+  w.AddLevel("MAP01", fixture::Things({{1, 2, 90, 1, 7}}));
+  w.AddLevel("MAP07", fixture::Things({{3, 4, 0, 1, 7}}));
+  w.AddLevel("MAP32", fixture::Things({{5, 6, 0, 1, 7}}));
+  return w;
+}
+
+// PLAY with each kind of main WAD: a DOOM II map is played as -warp <map>,
+// episode 4 as -warp 4 <level> where the main WAD holds it; the words are
+// checked as EDIT checks them.
+TEST_F(PlayTest, EachKindOfMainWadIsPlayedByItsOwnWords) {
+  Doom2MainWad().Write(dir / "doom2.wad");
+  PatchFor("MAP07").Write(dir / "map07.wad");
+  Wad episode4 = MainWad();
+  episode4.AddLevel("E4M1");
+  episode4.Write(dir / "doom.wad");
+  const std::string doom2 = (dir / "doom2.wad").string(), doom = (dir / "doom.wad").string();
+  struct Case {
+    std::vector<std::string> wads;
+    std::string play, level;
+    std::vector<std::string> engine;  // the engine's arguments after --first
+  } cases[] = {
+      {{"doom2.wad"}, "P 1", "MAP01", {"-iwad", doom2, "-warp", "1"}},
+      {{"doom2.wad"}, "play 32x", "MAP32", {"-iwad", doom2, "-warp", "32"}},
+      {{"doom2.wad", "map07.wad"},
+       "P 07",
+       "MAP07",
+       {"-iwad", doom2, "-file", (dir / "map07.wad").string(), "-warp", "7"}},
+      {{"doom.wad"}, "P 4 1", "E4M1", {"-iwad", doom, "-warp", "4", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.play);
+    fs::remove(log + ".args");
+    auto r = Run(c.wads, c.play + "\n", {standIn});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(Prompt + "Playing level " + c.level + " with \"/bin/sh\".\n" + Prompt +
+                         "Goodbye...\n"),
+              std::string::npos)
+        << r.out;
+    std::vector<std::string> expected = {"--first"};
+    expected.insert(expected.end(), c.engine.begin(), c.engine.end());
+    EXPECT_EQ(ReadText(log + ".args"), Listed(expected));
+  }
+
+  // The words at fault, answered as EDIT answers them; the engine never
+  // starts.
+  fs::remove(log + ".args");
+  struct Bad {
+    std::string words, response;
+    bool editSays;
+  } bad[] = {
+      {"", "[Game map number missing.]\n", true},
+      {" 0", "[Invalid game map number (0).]\n", true},
+      {" 33 x.wad", "[Invalid game map number (33).]\n", true},
+      {" -7", "[Invalid game map number (-7).]\n", true},
+      {" map07", "[Invalid game map number (MAP07).]\n", true},
+      {" 2", "[Level MAP02 is not in the master directory.]\n", false},
+      {" 31x", "[Level MAP31 is not in the master directory.]\n", false},
+  };
+  std::string input, expected = Banner + "Loading main WAD file: doom2.wad...\n";
+  for (const Bad& b : bad) {
+    input += "P" + b.words + "\n";
+    expected += Prompt + b.response;
+    if (b.editSays) {
+      input += "E" + b.words + "\n";
+      expected += Prompt + b.response;
+    }
+  }
+  input += "?\n";
+  expected += Prompt +
+              "?                                 -- to display this text\n"
+              "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+              "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
+              "                                          a patch wad file\n"
+              "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
+              "M[aster] [outfile]                -- to list the master directory\n"
+              "P[lay] <map>                      -- to try a game level in a DOOM engine\n"
+              "Q[uit]                            -- to quit\n"
+              "W[ads]                            -- to display the open wads\n" +
+              Prompt + "Goodbye...\n";
+  auto r = Run({"doom2.wad"}, input, {standIn});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_FALSE(EngineRan());
+
+  // Episode 4 is invalid where the main WAD has no E4 level, and valid
+  // where it has.
+  MainWad().Write(dir / "main.wad");
+  r = Run({"main.wad"}, "P 4 1\n", {standIn});
+  EXPECT_EQ(r.out, Banner + "Loading main WAD file: main.wad...\n" + Prompt +
+                       "[Invalid game episode number (4).]\n" + Prompt + "Goodbye...\n");
+  r = Run({"doom.wad"}, "P 5 1\nP 4 2\n", {standIn});
+  EXPECT_EQ(r.out, Banner + "Loading main WAD file: doom.wad...\n" + Prompt +
+                       "[Invalid game episode number (5).]\n" + Prompt +
+                       "[Level E4M2 is not in the master directory.]\n" + Prompt + "Goodbye...\n");
+  EXPECT_FALSE(EngineRan());
+}
+
 // An engine that cannot start or that fails: one line, and the prompt stays.
 TEST_F(PlayTest, EngineFailuresGetOneLine) {
   MainWad().Write(dir / "main.wad");
@@ -400,13 +501,13 @@ TEST_F(PlayTest, NoEngineFound) {
 // A real engine
 // ---------------------------------------------------------------------------
 
-// Freedoom's E1M1 with the player's start moved in front of the exit switch,
-// facing it: a demo that only presses "use" finishes this level, and not the
-// level as the main WAD has it.
-Wad StartAtTheExit(const fixture::ReadWad& iwad) {
+// Freedoom's E1M1 (or another level) with the player's start moved in front
+// of the exit switch, facing it: a demo that only presses "use" finishes this
+// level, and not the level as the main WAD has it.
+Wad StartAtTheExit(const fixture::ReadWad& iwad, const std::string& level = "E1M1") {
   size_t marker = 0;
-  while (marker < iwad.entries.size() && iwad.entries[marker].name != "E1M1") marker++;
-  if (marker + 11 > iwad.entries.size()) throw std::runtime_error("no E1M1 in Freedoom");
+  while (marker < iwad.entries.size() && iwad.entries[marker].name != level) marker++;
+  if (marker + 11 > iwad.entries.size()) throw std::runtime_error("no " + level + " in Freedoom");
   Wad patch;
   patch.type = "PWAD";
   for (size_t i = 0; i < 11; i++)
@@ -435,11 +536,12 @@ Wad StartAtTheExit(const fixture::ReadWad& iwad) {
       return patch;
     }
   }
-  throw std::runtime_error("no exit switch along an axis in Freedoom's E1M1");
+  throw std::runtime_error("no exit switch along an axis in Freedoom's " + level);
 }
 
-// A demo of E1M1 on skill 3 without monsters: ten tics standing, one tic
-// pressing "use", two seconds standing.
+// A demo of E1M1 (of MAP01 in DOOM II, which takes no episode) on skill 3
+// without monsters: ten tics standing, one tic pressing "use", two seconds
+// standing.
 Bytes UseDemo() {
   Bytes demo = {109, 2, 1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0};
   auto tic = [&](uint8_t buttons) { demo.insert(demo.end(), {0, 0, 0, buttons}); };
@@ -485,6 +587,46 @@ TEST(PlayEngineTest, DsdaDoomPlaysThePatchedLevelAndThePromptComesBack) {
   auto plain = run({FREEDOOM_WAD});
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_NE(plain.out.find("Timed 81 gametics"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("FINISHED"), std::string::npos) << plain.out;
+  EXPECT_FALSE(fs::exists(dir / "levelstat.txt"));
+  fs::remove_all(dir);
+}
+
+// The same with Freedoom's DOOM II IWAD: PLAY 1 warps to MAP01, and the
+// patched MAP01 is the one played.
+TEST(PlayEngineTest, DsdaDoomPlaysAPatchedDoom2Map) {
+  const std::string engine = "/usr/games/dsda-doom";
+  ASSERT_EQ(access(engine.c_str(), X_OK), 0) << engine << " is missing: run scripts/setup";
+  auto dir = fs::absolute(fixture::TempDir("play_dsda2"));
+  fs::create_directories(dir / "home");
+  StartAtTheExit(fixture::ReadWadFile(FREEDOOM2_WAD), "MAP01").Write(dir / "exit.wad");
+  Wad::WriteFile(dir / "D.lmp", UseDemo());
+  const std::vector<std::string> env = {
+      "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + (dir / "home").string(),
+      "VARNEL_ENGINE=" + engine + " -nodraw -nosound -fastdemo D.lmp -levelstat"};
+  auto r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM2_WAD, "exit.wad"}, "P 1\nW\n",
+                               dir, env, 120);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(Prompt + "Playing level MAP01 with \"" + engine + "\".\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" adding " + (dir / "exit.wad").string() + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("FINISHED: MAP01\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadText(dir / "levelstat.txt").substr(0, 6), "MAP01 ");
+  const std::string end = Prompt + std::string(FREEDOOM2_WAD) +
+                          "  IWAD  (Main wad file)\n"
+                          "exit.wad              PWAD  (Patch wad file for map 01)\n" +
+                          Prompt + "Goodbye...\n";
+  ASSERT_GE(r.out.size(), end.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+
+  // Without the patch the same demo does not finish the map.
+  fs::remove(dir / "levelstat.txt");
+  auto plain =
+      fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM2_WAD}, "P 1\n", dir, env, 120);
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("Playing level MAP01"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("FINISHED"), std::string::npos) << plain.out;
   EXPECT_FALSE(fs::exists(dir / "levelstat.txt"));
   fs::remove_all(dir);

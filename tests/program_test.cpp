@@ -253,6 +253,106 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
   EXPECT_EQ(fixture::ReadFile(dir / "main.wad"), MainWad().Build());
 }
 
+// A DOOM II main WAD: its levels are MAP01 … MAP32.
+Wad Doom2MainWad() {
+  Wad w;
+  w.Add("PLAYPAL", Bytes(17, 0xAB));
+  w.AddLevel("MAP01", fixture::Things({{1, 2, 90, 1, 7}}), Bytes(14, 1), Bytes(30, 2),
+             fixture::Vertexes({{0, 0}, {64, 0}}));
+  w.AddLevel("MAP02", fixture::Things({{3, 4, 0, 1, 7}}));
+  w.AddLevel("MAP32", fixture::Things({{5, 6, 0, 1, 7}}));
+  w.Add("ENDOOM", Bytes(40, 0x20));
+  return w;
+}
+
+// The words of EDIT with each kind of main WAD: valid ones pass every test
+// up to the patch file (here the name of an open WAD file, so that the
+// editor does not start), the others give the message of the first word at
+// fault.
+TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
+  Doom2MainWad().Write(dir / "doom2.wad");
+  PatchFor("MAP02").Write(dir / "map02.wad");
+  Wad episode4 = MainWad();
+  episode4.AddLevel("E4M1").AddLevel("E4M9");
+  episode4.Write(dir / "doom.wad");
+  const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  const std::string help =
+      "?                                 -- to display this text\n"
+      "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+      "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
+      "                                          a patch wad file\n"
+      "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
+      "M[aster] [outfile]                -- to list the master directory\n"
+      "P[lay] <map>                      -- to try a game level in a DOOM engine\n"
+      "Q[uit]                            -- to quit\n"
+      "W[ads]                            -- to display the open wads\n";
+  ExpectSession(
+      this, {"doom2.wad", "map02.wad"}, Loading("doom2.wad", {"map02.wad"}),
+      {
+          {"?", help},
+          {"W",
+           "doom2.wad             IWAD  (Main wad file)\n"
+           "map02.wad             PWAD  (Patch wad file for map 02)\n"},
+          {"e", "[Game map number missing.]\n"},
+          {"E 0 x.wad", "[Invalid game map number (0).]\n"},
+          {"E 33 x.wad", "[Invalid game map number (33).]\n"},
+          {"E -1 x.wad", "[Invalid game map number (-1).]\n"},
+          {"E map01 x.wad", "[Invalid game map number (MAP01).]\n"},
+          {"E 99999999999999999999 x.wad", "[Invalid game map number (99999999999999999999).]\n"},
+          {"E 1", "[Resulting Patch Wadfile name missing.]\n"},
+          {"E 32x", "[Resulting Patch Wadfile name missing.]\n"},
+          {"E 1 doom2.wad", Format(opened.c_str(), "doom2.wad")},
+          {"E 32 DOOM2.WAD", Format(opened.c_str(), "DOOM2.WAD")},
+          {"E 07x map02.wad", Format(opened.c_str(), "map02.wad")},
+          {"E +2 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
+      });
+  ExpectSession(this, {"doom.wad"}, Loading("doom.wad"),
+                {
+                    {"E 4", "[Game level number missing.]\n"},
+                    {"E 4 1 doom.wad", Format(opened.c_str(), "doom.wad")},
+                    {"E 4x 9 DOOM.wad", Format(opened.c_str(), "DOOM.wad")},
+                    {"E 5 1 x.wad", "[Invalid game episode number (5).]\n"},
+                    {"E 4 10 x.wad", "[Invalid game level number (10).]\n"},
+                    {"E 4 0 x.wad", "[Invalid game level number (0).]\n"},
+                    {"E 1", "[Game level number missing.]\n"},
+                });
+  // Without E4 levels, episode 4 is invalid as it always was.
+  MainWad().Write(dir / "main.wad");
+  ExpectSession(this, {"main.wad"}, Loading("main.wad"),
+                {{"E 4 1 main.wad", "[Invalid game episode number (4).]\n"},
+                 {"E 3 9 main.wad", Format(opened.c_str(), "main.wad")}});
+}
+
+// Valid words go on to the level itself: it is read under its name (here
+// the window cannot open, which ends the run). Freedoom's IWADs: episode 4
+// of freedoom1.wad, the maps of freedoom2.wad.
+TEST_F(ProgramTest, EditOfAValidLevelReadsIt) {
+  Doom2MainWad().Write(dir / "doom2.wad");
+  struct Case {
+    std::string wad, words, level;
+  };
+  for (const Case& c :
+       {Case{"doom2.wad", "e 2 new.wad", "MAP02"}, Case{"doom2.wad", "EDIT 32 new.wad", "MAP32"},
+        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"},
+        Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"}, Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
+    SCOPED_TRACE(c.words);
+    auto r = fixture::RunProgram(fixture::VarnelBinary(), {c.wad}, c.words + "\n", dir,
+                                 {"SDL_VIDEODRIVER=varnel-none"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out.rfind(Banner + Loading(c.wad) + Prompt + "Reading data for level " + c.level +
+                              ".\n\nProgram Error: *** graphics error: ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "new.wad"));
+  }
+  // A map the main WAD does not hold.
+  auto r = Run({"doom2.wad"}, "E 3 new.wad\n");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out, Banner + Loading("doom2.wad") + Prompt + "Reading data for level MAP03.\n" +
+                       Fatal("level data not found"));
+}
+
 TEST_F(ProgramTest, WadsShowsLongNamesWhole) {
   fs::create_directories(dir / "a folder of levels");
   MainWad().Write(dir / "a folder of levels" / "main_with_a_long_name.wad");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/wad_fixture.h"
 #include "varnel.h"
 
 namespace {
@@ -206,6 +207,182 @@ TEST(ThingTest, NamesTheObjectTypes) {
     EXPECT_STREQ(GetEditObjectType(), c.name);
   }
   EditMode = saved;
+}
+
+// ---------------------------------------------------------------------------
+// The DOOM II catalogue, known with a DOOM II main WAD
+// ---------------------------------------------------------------------------
+
+// The types DOOM II adds to the catalogue, with the colours of their classes.
+const std::vector<KnownThing> kDoom2Additions = {
+    {14, "Teleport Landing", 2},  {65, "Chaingunner", 12},      {69, "Hell Knight", 12},
+    {66, "Revenant", 12},         {67, "Mancubus", 12},         {68, "Arachnotron", 12},
+    {71, "Pain Elemental", 12},   {64, "Arch-Vile", 12},        {84, "Wolfenstein SS", 12},
+    {72, "Commander Keen", 12},   {88, "Boss Brain", 12},       {89, "Boss Shooter", 12},
+    {87, "Boss Spawn Spot", 12},  {82, "Super Shotgun", 6},     {38, "Red Skull Key", 10},
+    {39, "Yellow Skull Key", 10}, {40, "Blue Skull Key", 10},   {83, "MegaSphere", 10},
+    {70, "Burning Barrel", 15},   {44, "Blue Torch", 15},       {45, "Green Torch", 15},
+    {57, "Low Red Torch", 15},    {55, "Low Blue Torch", 15},   {56, "Low Green Torch", 15},
+    {85, "Tall Tech Lamp", 15},   {86, "Low Tech Lamp", 15},    {30, "Green Pillar", 15},
+    {31, "Low Green Pillar", 15}, {32, "Red Pillar", 15},       {33, "Low Red Pillar", 15},
+    {36, "Heart on Pillar", 15},  {37, "Skull on Pillar", 15},  {41, "Evil Eye", 15},
+    {42, "Floating Skulls", 15},  {43, "Burnt Tree", 15},       {54, "Big Brown Tree", 15},
+    {47, "Stalagmite", 15},       {18, "Dead Trooper", 15},     {19, "Dead Sargeant", 15},
+    {20, "Dead Imp", 15},         {21, "Dead Demon", 15},       {22, "Dead Cocademon", 15},
+    {23, "Dead Lost Soul", 15},   {79, "Pool of Blood 2", 15},  {80, "Pool of Blood 3", 15},
+    {81, "Pool of Brains", 15},   {25, "Impaled Human", 15},    {26, "Impaled Twitcher", 15},
+    {27, "Skull on a Pole", 15},  {28, "Skull Kebab", 15},      {29, "Pile of Skulls", 15},
+    {49, "Hanging Twitcher", 15}, {50, "Hanging Body", 15},     {51, "Hanging One-leg", 15},
+    {52, "Hanging Legs", 15},     {53, "Hanging Leg", 15},      {63, "Twitch Overhead", 15},
+    {59, "Body Overhead", 15},    {61, "One-leg Overhead", 15}, {60, "Legs Overhead", 15},
+    {62, "Leg Overhead", 15},     {73, "Hanging Gutted", 15},   {74, "Hanging No Brain", 15},
+    {75, "Torso Head Down", 15},  {76, "Torso Open Skull", 15}, {77, "Torso Head Up", 15},
+    {78, "Torso No Brain", 15},   {32000, "Editor Camera", 15},
+};
+
+bool IsUnknownName(const char* name) { return std::string(name).rfind("Unknown <", 0) == 0; }
+
+// Every type with a name in the catalogue of the open main WAD.
+std::set<int> KnownTypes() {
+  std::set<int> known;
+  for (int type = -32768; type <= 32767; type++)
+    if (!IsUnknownName(GetThingName(int16_t(type)))) known.insert(type);
+  return known;
+}
+
+// The types of each class menu of the open main WAD.
+std::vector<std::vector<int>> ClassMenus() {
+  std::vector<std::vector<int>> menus;
+  for (int c = 0; c < GetThingClassCount(); c++) {
+    int types[64];
+    int n = GetThingClassTypes(c, types, 64);
+    menus.emplace_back(types, types + n);
+  }
+  return menus;
+}
+
+// A main WAD of each kind, opened for the catalogue to follow it.
+class CatalogueTest : public testing::Test {
+ protected:
+  void SetUp() override { CloseWadFiles(); }
+  void TearDown() override { CloseWadFiles(); }
+  void Open(const char* path) {
+    testing::internal::CaptureStdout();
+    OpenMainWad(path);
+    testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(CatalogueTest, ADoomMainWadKeepsTheDoomCatalogueAndMenus) {
+  Open(FREEDOOM_WAD);  // a DOOM main WAD with episode 4
+  ASSERT_FALSE(MapLevels);
+  std::set<int> known;
+  for (const auto& t : kCatalogue) {
+    known.insert(t.type);
+    EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
+    EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
+  }
+  EXPECT_EQ(KnownTypes(), known);
+  for (const auto& t : kDoom2Additions) EXPECT_EQ(GetThingColour(int16_t(t.type)), 15) << t.type;
+  // The five class menus, each listing its class in catalogue order.
+  ASSERT_EQ(GetThingClassCount(), 5);
+  const char* classes[] = {"Player", "Enemy", "Weapon", "Bonus", "Decoration"};
+  const char* titles[] = {"Select Start Position Type", "Select Enemy", "Select Weapon",
+                          "Select Bonus", "Select Decoration"};
+  const std::vector<std::vector<int>> menus = {
+      {1, 2, 3, 4, 11},
+      {3004, 9, 3001, 3002, 58, 3003, 3006, 3005, 7, 16},
+      {2001, 2002, 2003, 2004, 2005, 2008, 2007, 2010, 2047, 2006, 2049, 2048, 2046, 17, 8},
+      {13, 6, 5, 2015, 2018, 2019, 2014, 2011, 2012, 2013, 2024, 2026, 2025, 2023, 2022, 2045},
+      {2035, 10, 12, 15, 24, 34, 2028, 35, 46, 48}};
+  EXPECT_EQ(ClassMenus(), menus);
+  for (int c = 0; c < 5; c++) {
+    EXPECT_STREQ(GetThingClassName(c), classes[c]);
+    EXPECT_STREQ(GetThingClassTitle(c), titles[c]);
+  }
+}
+
+TEST_F(CatalogueTest, ADoom2MainWadAddsDoom2sTypes) {
+  Open(FREEDOOM2_WAD);
+  ASSERT_TRUE(MapLevels);
+  std::set<int> known;
+  std::set<std::string> names;
+  for (const auto* list : {&kCatalogue, &kDoom2Additions})
+    for (const auto& t : *list) {
+      SCOPED_TRACE(t.type);
+      known.insert(t.type);
+      EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
+      EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
+      EXPECT_TRUE(names.insert(t.name).second) << "two types named " << t.name;
+      // The name fits the thing box of the map display beside "Type:  ".
+      if (list == &kDoom2Additions) {
+        EXPECT_LE(std::string(t.name).size(), 16u) << t.name;
+      }
+    }
+  EXPECT_EQ(KnownTypes(), known);
+  EXPECT_EQ(GetThingColour(0), 15);
+  EXPECT_STREQ(GetThingName(90), "Unknown <0090>");
+}
+
+TEST_F(CatalogueTest, Doom2MenusExtendDoomsAndOfferEveryGameType) {
+  Open(FREEDOOM_WAD);
+  const auto doomMenus = ClassMenus();
+  CloseWadFiles();
+  Open(FREEDOOM2_WAD);
+  const auto menus = ClassMenus();
+  ASSERT_EQ(menus.size(), 7u);
+  EXPECT_STREQ(GetThingClassName(5), "Gore");
+  EXPECT_STREQ(GetThingClassTitle(5), "Select Gore");
+  EXPECT_STREQ(GetThingClassName(6), "Hanging");
+  EXPECT_STREQ(GetThingClassTitle(6), "Select Hanging Body");
+  std::set<int> offered;
+  for (size_t c = 0; c < menus.size(); c++) {
+    SCOPED_TRACE(GetThingClassName(int(c)));
+    // A menu holds at most 30 lines; a DOOM menu's lines come first, under
+    // the same shortcuts.
+    EXPECT_LE(menus[c].size(), 30u);
+    if (c < doomMenus.size()) {
+      ASSERT_GE(menus[c].size(), doomMenus[c].size());
+      EXPECT_TRUE(std::equal(doomMenus[c].begin(), doomMenus[c].end(), menus[c].begin()));
+    }
+    for (int type : menus[c]) {
+      EXPECT_TRUE(offered.insert(type).second) << type << " is in two menus";
+      // Drawn in its class's colour: the classes share colours only among
+      // the decorations.
+      EXPECT_EQ(GetThingColour(int16_t(type)), GetThingColour(int16_t(menus[c][0]))) << type;
+    }
+  }
+  // Every known type is offered, but for the editor's camera, which the game
+  // would refuse to spawn.
+  std::set<int> expected = KnownTypes();
+  expected.erase(32000);
+  EXPECT_EQ(offered, expected);
+}
+
+// The measure of the DOOM II catalogue: no thing of any level of Freedoom's
+// DOOM II IWAD is unknown.
+TEST_F(CatalogueTest, EveryThingOfFreedoom2IsKnown) {
+  const fixture::ReadWad wad = fixture::ReadWadFile(FREEDOOM2_WAD);
+  std::set<int> used;
+  int levels = 0;
+  for (size_t i = 1; i < wad.entries.size(); i++) {
+    if (wad.entries[i].name != "THINGS" || MapNumber(wad.entries[i - 1].rawname.c_str()) == 0)
+      continue;
+    levels++;
+    const fixture::Bytes& things = wad.entries[i].data;
+    for (size_t at = 0; at + 10 <= things.size(); at += 10)
+      used.insert(fixture::Get16(things, at + 6));
+  }
+  EXPECT_EQ(levels, 32);
+  ASSERT_GT(used.size(), 100u);
+  Open(FREEDOOM2_WAD);
+  for (int type : used) EXPECT_FALSE(IsUnknownName(GetThingName(int16_t(type)))) << type;
+  // With a DOOM main WAD, DOOM II's things in those levels are unknown.
+  CloseWadFiles();
+  Open(FREEDOOM_WAD);
+  int unknown = 0;
+  for (int type : used) unknown += IsUnknownName(GetThingName(int16_t(type)));
+  EXPECT_EQ(unknown, int(used.size()) - 56);
 }
 
 }  // namespace

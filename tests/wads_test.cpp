@@ -264,6 +264,103 @@ TEST_F(WadsTest, RefusesPatchesThatAreNotOneLevel) {
   }
 }
 
+// What the main WAD's levels say about the kind of game it is for.
+TEST_F(WadsTest, TheMainWadsLevelsDecideItsKind) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> markers;
+    bool mapLevels;
+    int episodes;
+  };
+  std::vector<Case> cases = {
+      {"episodes 1 to 3", {"E1M1", "E2M1", "E3M9"}, false, 3},
+      {"episode 4", {"E1M1", "E4M1", "E4M9"}, false, 4},
+      {"episode 4 alone", {"E4M5"}, false, 4},
+      {"DOOM II maps", {"MAP01", "MAP02", "MAP32"}, true, 3},
+      {"one DOOM II map", {"MAP17"}, true, 3},
+      {"maps beside episodes stay DOOM", {"E1M1", "MAP01"}, false, 3},
+      {"MAP33 and MAP00 are no DOOM II maps", {"MAP33", "MAP00"}, false, 3},
+      {"no level at all", {}, false, 3},
+      {"E0M1 and E4M0 are no levels of episode 4", {"E1M1", "E4M0", "E0M1"}, false, 3},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Wad main;
+    main.Add("PLAYPAL", Bytes(4, 1));
+    for (auto& m : c.markers) main.AddLevel(m);
+    testing::internal::CaptureStdout();
+    OpenMainWad(Write("main.wad", main.Build()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MapLevels, c.mapLevels);
+    EXPECT_EQ(NumEpisodes, c.episodes);
+    CloseWadFiles();
+    // Closing forgets it: the next main WAD decides afresh.
+    EXPECT_FALSE(MapLevels);
+    EXPECT_EQ(NumEpisodes, 3);
+  }
+}
+
+// A patch is taken only over a main WAD of its kind: MAPnn levels over a
+// DOOM II main WAD, E?M? levels over a DOOM one.
+TEST_F(WadsTest, PatchesAreTakenOverMainWadsOfTheirKind) {
+  Wad doom;
+  doom.AddLevel("E1M1").AddLevel("E4M1");
+  Wad doom2;
+  doom2.AddLevel("MAP01").AddLevel("MAP09").AddLevel("MAP10").AddLevel("MAP32");
+  const char* doomName = Write("doom.wad", doom.Build());
+  const char* doom2Name = Write("doom2.wad", doom2.Build());
+  struct Case {
+    const char* main;
+    const char* level;
+    const char* refusal;  // nullptr: accepted
+  };
+  const char* notUnderstood = "[^\"]*/patch.wad\" is not a understandable PWAD file";
+  const std::vector<Case> cases = {
+      {doomName, "E1M1", nullptr},
+      {doomName, "E4M1", nullptr},
+      {doomName, "MAP01", notUnderstood},
+      {doom2Name, "MAP01", nullptr},
+      {doom2Name, "MAP09", nullptr},
+      {doom2Name, "MAP10", nullptr},
+      {doom2Name, "MAP32", nullptr},
+      {doom2Name, "E1M1", notUnderstood},
+      {doom2Name, "MAP1", notUnderstood},
+      {doom2Name, "MAP001", notUnderstood},
+      {doom2Name, "MAP33", notUnderstood},
+      {doom2Name, "MAP00", notUnderstood},
+      {doom2Name, "MAPX1", notUnderstood},
+      {doom2Name, "MAP02", "level MAP02 of \"[^\"]*/patch.wad\" is not in the main WAD file"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.main) + " with " + c.level);
+    const char* patch = Write("patch.wad", PatchFor(c.level).Build());
+    if (c.refusal) {
+      EXPECT_EXIT(
+          {
+            dup2(2, 1);
+            OpenMainWad(c.main);
+            OpenPatchWad(patch);
+          },
+          testing::ExitedWithCode(5), std::string("Program Error: \\*\\*\\* ") + c.refusal);
+      continue;
+    }
+    testing::internal::CaptureStdout();
+    OpenMainWad(c.main);
+    OpenPatchWad(patch);
+    testing::internal::GetCapturedStdout();
+    // The level's eleven nodes now come from the patch, and no others.
+    int patched = 0;
+    for (MDirPtr m = MasterDir; m; m = m->next)
+      if (m->wadfile == WadFileList->next) patched++;
+    EXPECT_EQ(patched, 11);
+    MDirPtr level = FindMasterDir(MasterDir, c.level);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->wadfile, WadFileList->next);
+    EXPECT_EQ(CountNodes(), c.main == doomName ? 22 : 44);
+    CloseWadFiles();
+  }
+}
+
 TEST_F(WadsTest, RefusesPatchForLevelTooNearTheEnd) {
   Wad main;
   main.Add("E1M1").Add("THINGS").Add("LINEDEFS");

@@ -276,6 +276,49 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
   EXPECT_EQ(s.Finish().status, 0);
 }
 
+// Freedoom's DOOM II IWAD: EDIT takes one map number, and the saved patch is
+// a MAPnn level, laid over the main WAD and shown as such.
+TEST_F(EditSessionTest, Doom2MapIsEditedByItsNumberAndSavedAsMapLevel) {
+  if (!fs::exists(FREEDOOM2_WAD)) GTEST_SKIP() << "no Freedoom DOOM II IWAD";
+  const fixture::ReadWad source = fixture::ReadWadFile(FREEDOOM2_WAD);
+  const auto level = SourceLevel(source, "MAP01");
+  ASSERT_EQ(level.size(), 11u);
+  int midX = 0, midY = 0;
+  LevelMiddle(level[4], midX, midY);
+
+  Session s(dir_, {FREEDOOM2_WAD});
+  ASSERT_TRUE(s.Started());
+  s.ReadUntil(Prompt);
+  s.Send("edit 1 map01.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    w.Key("q");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt),
+            "\nReading data for level MAP01.\nSaving data to \"map01.wad\"...\nLoading patch WAD "
+            "file: map01.wad...\n" +
+                Prompt);
+  const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "map01.wad");
+  ASSERT_EQ(saved.entries.size(), 11u);
+  EXPECT_EQ(saved.entries[0].rawname, std::string("MAP01\0\0\0", 8));
+  for (size_t n = 1; n < 11; n++) {
+    Bytes expected = level[n].data;
+    if (n == 1) {
+      Bytes extra = fixture::Things({{midX, midY, 270, 3004, 7}});
+      expected.insert(expected.end(), extra.begin(), extra.end());
+    }
+    EXPECT_EQ(saved.entries[n].data, expected) << level[n].name;
+  }
+  EXPECT_EQ(s.Command("w"), "\n" + std::string(FREEDOOM2_WAD) + "  IWAD  (Main wad file)\n" +
+                                "map01.wad             PWAD  (Patch wad file for map 01)\n" +
+                                Prompt);
+  s.Send("quit\n");
+  EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
 TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
   Session s(dir_, {FREEDOOM_WAD});
   Start(s);
