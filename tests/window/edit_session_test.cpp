@@ -316,7 +316,7 @@ TEST_F(EditSessionTest, Doom2MapIsEditedByItsNumberAndSavedAsMapLevel) {
                                 Prompt);
   s.Send("quit\n");
   EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
