@@ -13,6 +13,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/records.h"
 #include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
@@ -22,39 +23,11 @@ namespace {
 using fixture::ClearLevel;
 using fixture::SetArray;
 
-// An 8-byte name field, NUL-padded; a name of 8 characters has no terminator.
-void SetName(char (&field)[8], const char* name) {
-  memset(field, 0, sizeof field);
-  memcpy(field, name, std::min(strlen(name), sizeof field));
-}
-
-SideDef Side(int xoff, int yoff, const char* above, const char* below, const char* normal,
-             int sector) {
-  SideDef s{};
-  s.xoff = static_cast<int16_t>(xoff);
-  s.yoff = static_cast<int16_t>(yoff);
-  SetName(s.tex1, above);
-  SetName(s.tex2, below);
-  SetName(s.tex3, normal);
-  s.sector = static_cast<int16_t>(sector);
-  return s;
-}
-
-Sector Sect(int floorh, int ceilh, const char* floort, const char* ceilt, int light, int special,
-            int tag) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floorh);
-  s.ceilh = static_cast<int16_t>(ceilh);
-  SetName(s.floort, floort);
-  SetName(s.ceilt, ceilt);
-  s.light = static_cast<int16_t>(light);
-  s.special = static_cast<int16_t>(special);
-  s.tag = static_cast<int16_t>(tag);
-  return s;
-}
-
 using fixture::At;
 using fixture::Frame;
+using fixture::Sect;
+using fixture::SetName;
+using fixture::Side;
 using fixture::Snapshot;
 using fixture::TextDiff;
 

@@ -11,6 +11,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/records.h"
 #include "support/reset.h"
 #include "support/screen.h"
 #include "varnel.h"
@@ -27,39 +28,17 @@ using fixture::TextAt;
 
 namespace {
 
-SideDef MakeSide(int xoff, int yoff, const char* above, const char* below, const char* normal,
-                 int sector) {
-  SideDef s{};
-  s.xoff = int16_t(xoff);
-  s.yoff = int16_t(yoff);
-  std::memcpy(s.tex1, above, std::min<size_t>(8, std::strlen(above)));
-  std::memcpy(s.tex2, below, std::min<size_t>(8, std::strlen(below)));
-  std::memcpy(s.tex3, normal, std::min<size_t>(8, std::strlen(normal)));
-  s.sector = int16_t(sector);
-  return s;
-}
-
-Sector MakeSector(int floorh, int ceilh, const char* floort, const char* ceilt, int light,
-                  int special, int tag) {
-  Sector s{};
-  s.floorh = int16_t(floorh);
-  s.ceilh = int16_t(ceilh);
-  std::memcpy(s.floort, floort, std::min<size_t>(8, std::strlen(floort)));
-  std::memcpy(s.ceilt, ceilt, std::min<size_t>(8, std::strlen(ceilt)));
-  s.light = int16_t(light);
-  s.special = int16_t(special);
-  s.tag = int16_t(tag);
-  return s;
-}
+using fixture::Sect;
+using fixture::Side;
 
 // The records the editors work on. Record 1 of each kind is the one edited
 // in most cases; record 0 shows that its neighbours stay untouched.
 struct LevelRecords {
   std::vector<LineDef> lines{{0, 1, 1, 2, 3, 0, -1}, {1, 2, 0, 0, 0, 1, 2}};
-  std::vector<SideDef> sides{MakeSide(1, 2, "-", "-", "STARTAN3", 0),
-                             MakeSide(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
-  std::vector<Sector> sectors{MakeSector(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
-                              MakeSector(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
+  std::vector<SideDef> sides{Side(1, 2, "-", "-", "STARTAN3", 0),
+                             Side(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
+  std::vector<Sector> sectors{Sect(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
+                              Sect(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
   std::vector<Vertex> vertexes{{0, 0}, {64, 0}, {64, 64}};
 };
 
