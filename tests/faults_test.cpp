@@ -4,8 +4,6 @@
 // leave no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -29,6 +27,7 @@
 #include "support/run_program.h"
 #include "support/screen.h"
 #include "support/session.h"
+#include "support/terminal.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -379,50 +378,19 @@ TEST_F(FaultsTest, StopSignalWhileWritingRemovesTheTemporaryFile) {
 // ends by the signal.
 TEST_F(FaultsTest, StopSignalAtAPauseRestoresTheTerminal) {
   WriteSparseWad(dir / "big.wad", 64, 100);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::string program = fixture::VarnelBinary(), wad = "big.wad";
-    char* argv[] = {program.data(), wad.data(), nullptr};
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
+  fixture::Terminal t({"big.wad"}, dir);
   // Whatever the program writes is read on, so that it never waits on it.
-  std::string out;
-  auto readFor = [&](int ms) {
-    pollfd p{master, POLLIN, 0};
-    char buf[4096];
-    while (poll(&p, 1, ms) > 0) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-      ms = 0;
-    }
-  };
-  auto raw = [&] {
-    struct termios t {};
-    tcgetattr(master, &t);
-    return !(t.c_lflag & ICANON);
-  };
-  for (int i = 0; i < 2000 && out.find("[? for help]> ") == std::string::npos; i++) readFor(10);
-  ASSERT_FALSE(raw());
-  ASSERT_EQ(write(master, "m\n", 2), 2);
-  for (int i = 0; i < 2000 && !raw(); i++) readFor(10);
-  ASSERT_TRUE(raw()) << out;
+  t.ReadUntil("[? for help]> ");
+  ASSERT_FALSE(t.Raw());
+  t.Type("m\n");
+  ASSERT_TRUE(t.WaitUntilRaw()) << t.output();
   const std::string pause = "[Q to abort, any other key to continue]";
-  for (int i = 0; i < 2000 && out.find(pause) == std::string::npos; i++) readFor(10);
-  EXPECT_NE(out.find(pause), std::string::npos) << out;
-  kill(pid, SIGINT);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) << ws;
-  struct termios t {};
-  tcgetattr(master, &t);
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  close(master);
+  EXPECT_TRUE(t.ReadUntil(pause)) << t.output();
+  t.Signal(SIGINT);
+  t.Wait();
+  EXPECT_EQ(t.TermSignal(), SIGINT);
+  EXPECT_TRUE(t.Settings().c_lflag & ICANON);
+  EXPECT_TRUE(t.Settings().c_lflag & ECHO);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "headless.h"
 #include "support/run_program.h"
 #include "support/shell.h"
+#include "support/terminal.h"
 #include "varnel.h"
 
 namespace {
@@ -379,38 +379,10 @@ TEST(Console, KeyThenLine) {
   EXPECT_EQ(out, "s[MASTER\n]");
 }
 
-// Waits, for at most 2 seconds, until the child on the terminal `master` has
-// made it raw; whether it did.
-bool WaitUntilRaw(int master) {
-  for (int i = 0; i < 200; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    if (!(t.c_lflag & ICANON)) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-// What the child writes on the terminal `master`, up to its closing '>'.
-std::string ReadThroughMark(int master) {
-  std::string out;
-  char buf[256];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-    if (out.find('>') != std::string::npos) break;
-  }
-  return out;
-}
-
 // On a terminal the key arrives without Enter and without echo, and the
 // terminal's settings are back afterwards.
 TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  fixture::Terminal t([] {
     struct termios before {};
     tcgetattr(0, &before);
     int key = ConsoleReadKey();
@@ -418,17 +390,13 @@ TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
     tcgetattr(0, &after);
     bool restored = before.c_lflag == after.c_lflag && before.c_cc[VMIN] == after.c_cc[VMIN];
     printf("<%c%s>", key, restored ? "R" : "X");
-    fflush(stdout);
-    _exit(0);
-  }
+  });
   // Wait until the child is in raw mode, then type one key, no Enter.
-  WaitUntilRaw(master);
-  ASSERT_EQ(write(master, "z", 1), 1);
-  std::string out = ReadThroughMark(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  EXPECT_EQ(out, "<zR>");  // no echo of the z
+  t.WaitUntilRaw();
+  t.Type("z");
+  t.ReadUntil(">");
+  t.Wait();
+  EXPECT_EQ(t.output(), "<zR>");  // no echo of the z
 }
 
 // A key the terminal sends as several bytes is one keystroke: an arrow key's
@@ -449,47 +417,31 @@ TEST(Console, KeySentAsSeveralBytesIsOneKeystroke) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    fixture::Terminal t([] {
       int first = ConsoleReadKey();
       int second = ConsoleReadKey();
       printf("<%02x %c>", first, second);
-      fflush(stdout);
-      _exit(0);
-    }
-    WaitUntilRaw(master);
-    ASSERT_EQ(write(master, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+    });
+    t.WaitUntilRaw();
+    t.Type(c.bytes);
     usleep(300000);
-    ASSERT_EQ(write(master, "k", 1), 1);
-    std::string out = ReadThroughMark(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
+    t.Type("k");
+    t.ReadUntil(">");
+    t.Wait();
     // A k not read by the child is echoed after it has restored the terminal.
+    const std::string& out = t.output();
     EXPECT_EQ(out.substr(0, out.find('>') + 1), c.keys);
   }
 }
 
 TEST(Console, SignalWhileReadingRestoresTheTerminal) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ConsoleReadKey();
-    _exit(0);
-  }
-  ASSERT_TRUE(WaitUntilRaw(master));
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  struct termios t {};
-  tcgetattr(master, &t);
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  close(master);
+  fixture::Terminal t([] { ConsoleReadKey(); });
+  ASSERT_TRUE(t.WaitUntilRaw());
+  t.Signal(SIGTERM);
+  t.Wait();
+  EXPECT_EQ(t.TermSignal(), SIGTERM);
+  EXPECT_TRUE(t.Settings().c_lflag & ICANON);
+  EXPECT_TRUE(t.Settings().c_lflag & ECHO);
 }
 
 }  // namespace

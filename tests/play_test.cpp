@@ -2,8 +2,6 @@
 // messages, with a stand-in engine that writes down what it was given; and
 // one real headless run of dsda-doom on Freedoom with a patched level.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "platform.h"
 #include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/terminal.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
 
@@ -444,31 +443,13 @@ TEST_F(PlayTest, EngineGetsTheTerminalInItsNormalMode) {
   MainWad().Write(dir / "main.wad");
   WriteText(dir / "tty.sh", "#!/bin/sh\nstty -a < /dev/tty > '" + log + ".tty'\n",
             fs::perms::owner_all);
-  const std::string engine = (dir / "tty.sh").string(), program = fixture::VarnelBinary();
-  int terminal = -1;
-  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("VARNEL_ENGINE", engine.c_str(), 1);
-    execl(program.c_str(), program.c_str(), "main.wad", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string typed = "P 1 1\nW\nQ\n";
-  ASSERT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+  const std::string engine = (dir / "tty.sh").string();
+  fixture::Terminal t({"main.wad"}, dir, {"VARNEL_ENGINE=" + engine});
+  t.Type("P 1 1\nW\nQ\n");
   // The screen is read while Varnel runs, up to the end of the session.
-  std::string screen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Limit);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready = {terminal, POLLIN, 0};
-    if (poll(&ready, 1, 1000) <= 0) continue;
-    char buffer[4096];
-    ssize_t got = read(terminal, buffer, sizeof buffer);
-    if (got <= 0) break;
-    screen.append(buffer, size_t(got));
-  }
-  EXPECT_EQ(fixture::WaitBounded(pid, Limit), 0);  // a session of its own: killed as a group
-  close(terminal);
+  t.ReadToEnd(Limit);
+  EXPECT_EQ(t.Wait(Limit), 0);  // a session of its own: killed as a group
+  const std::string& screen = t.output();
   std::string tty = ReadText(log + ".tty");
   EXPECT_NE(tty.find(" icanon"), std::string::npos) << tty;
   EXPECT_NE(tty.find(" echo "), std::string::npos) << tty;
