@@ -43,11 +43,7 @@ struct LevelRecords {
 };
 
 bool SameRecords(const LevelRecords& a, const LevelRecords& b) {
-  return a.lines.size() == b.lines.size() && a.sides.size() == b.sides.size() &&
-         a.sectors.size() == b.sectors.size() &&
-         std::memcmp(a.lines.data(), b.lines.data(), a.lines.size() * sizeof(LineDef)) == 0 &&
-         std::memcmp(a.sides.data(), b.sides.data(), a.sides.size() * sizeof(SideDef)) == 0 &&
-         std::memcmp(a.sectors.data(), b.sectors.data(), a.sectors.size() * sizeof(Sector)) == 0;
+  return a.lines == b.lines && a.sides == b.sides && a.sectors == b.sectors;
 }
 
 class EditInfoTest : public testing::Test {
