@@ -4,18 +4,15 @@
 // where the module is missing or broken EDIT fails with the graphics error
 // naming the cause.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/session.h"
 #include "support/wad_fixture.h"
 
 namespace fs = std::filesystem;
@@ -85,53 +82,19 @@ TEST_F(DisplayLoaderTest, EditWithABrokenModuleIsAGraphicsErrorNamingIt) {
 
 // The libraries the program has mapped while it waits at its prompt.
 TEST_F(DisplayLoaderTest, ThePromptMapsNeitherTheModuleNorSdl) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::string program = fixture::VarnelBinary();
-    char* argv[] = {program.data(), const_cast<char*>("main.wad"), nullptr};
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (seen.find("[? for help]> ") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    seen.append(buf, static_cast<size_t>(n));
-  }
+  fixture::Session s({"main.wad"}, dir);
+  const std::string seen = s.ReadUntil("[? for help]> ");
   EXPECT_NE(seen.find("[? for help]> "), std::string::npos) << seen;
   std::string maps;
   {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/maps");
+    std::ifstream f("/proc/" + std::to_string(s.pid()) + "/maps");
     maps.assign(std::istreambuf_iterator<char>(f), {});
   }
   EXPECT_NE(maps.find("libc.so"), std::string::npos) << maps;
   EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << maps;
   EXPECT_EQ(maps.find("varnel-sdl.so"), std::string::npos) << maps;
-  ASSERT_EQ(write(in[1], "Q\n", 2), 2);
-  close(in[1]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  close(out[0]);
-  EXPECT_TRUE(WIFEXITED(ws));
-  EXPECT_EQ(WEXITSTATUS(ws), 0);
+  s.Type("Q");
+  EXPECT_EQ(s.Finish().status, 0);  // exited by itself, with status 0
 }
 
 }  // namespace

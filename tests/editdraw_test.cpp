@@ -13,6 +13,9 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/records.h"
+#include "support/reset.h"
+#include "support/screen.h"
 #include "varnel.h"
 
 namespace {
@@ -20,65 +23,13 @@ namespace {
 using fixture::ClearLevel;
 using fixture::SetArray;
 
-// An 8-byte name field, NUL-padded; a name of 8 characters has no terminator.
-void SetName(char (&field)[8], const char* name) {
-  memset(field, 0, sizeof field);
-  memcpy(field, name, std::min(strlen(name), sizeof field));
-}
-
-SideDef Side(int xoff, int yoff, const char* above, const char* below, const char* normal,
-             int sector) {
-  SideDef s{};
-  s.xoff = static_cast<int16_t>(xoff);
-  s.yoff = static_cast<int16_t>(yoff);
-  SetName(s.tex1, above);
-  SetName(s.tex2, below);
-  SetName(s.tex3, normal);
-  s.sector = static_cast<int16_t>(sector);
-  return s;
-}
-
-Sector Sect(int floorh, int ceilh, const char* floort, const char* ceilt, int light, int special,
-            int tag) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floorh);
-  s.ceilh = static_cast<int16_t>(ceilh);
-  SetName(s.floort, floort);
-  SetName(s.ceilt, ceilt);
-  s.light = static_cast<int16_t>(light);
-  s.special = static_cast<int16_t>(special);
-  s.tag = static_cast<int16_t>(tag);
-  return s;
-}
-
-using Frame = std::vector<uint8_t>;
-
-Frame Snapshot() {
-  const uint8_t* p = FramePixels();
-  return Frame(p, p + ScreenWidth * ScreenHeight);
-}
-
-uint8_t At(const Frame& f, int x, int y) { return f[size_t(y) * ScreenWidth + size_t(x)]; }
-
-// Renders `text` with the platform's font in `fg` on a plain `bg` cell row at
-// (x, y) of the live frame and counts the pixels of those cells in which the
-// snapshot differs. The rendered text must have ink, so that an empty font or
-// an empty text can never compare equal by accident.
-int TextDiff(const Frame& shot, int x, int y, const std::string& text, int fg, int bg) {
-  const int w = 8 * static_cast<int>(text.size());
-  setwritemode(CopyPut);
-  setfillstyle(SolidFill, bg);
-  bar(x, y, x + w - 1, y + 7);
-  setcolor(fg);
-  outtextxy(x, y, text.c_str());
-  int diffs = 0, ink = 0;
-  for (int py = y; py < y + 8; py++)
-    for (int px = x; px < x + w; px++) {
-      if (FramePixel(px, py) == fg) ink++;
-      if (FramePixel(px, py) != At(shot, px, py)) diffs++;
-    }
-  return ink > 0 ? diffs : -1;
-}
+using fixture::At;
+using fixture::Frame;
+using fixture::Sect;
+using fixture::SetName;
+using fixture::Side;
+using fixture::Snapshot;
+using fixture::TextDiff;
 
 struct Text {
   int x, y;
@@ -143,8 +94,7 @@ void BuildLevel() {
 class DrawTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
+    fixture::ResetProgramState();
     InitGfx();
     BuildLevel();
     memset(&levelNode, 0, sizeof levelNode);
@@ -492,9 +442,7 @@ TEST_F(DrawTest, StatusBarWithoutALevelNode) {
 class FreedoomDraw : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     InitGfx();

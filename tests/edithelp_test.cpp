@@ -10,6 +10,8 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
+#include "support/screen.h"
 #include "varnel.h"
 
 namespace {
@@ -17,31 +19,9 @@ namespace {
 using fixture::ClearLevel;
 using fixture::SetArray;
 
-using Frame = std::vector<uint8_t>;
-
-Frame Snapshot() {
-  const uint8_t* p = FramePixels();
-  return Frame(p, p + ScreenWidth * ScreenHeight);
-}
-
-// Renders `text` in `fg` on a plain light grey cell row at (x, y) of the live
-// frame and counts the pixels of those cells in which the snapshot differs;
-// -1 when the rendering has no ink at all.
-int TextDiff(const Frame& shot, int x, int y, const std::string& text, int fg) {
-  const int w = 8 * static_cast<int>(text.size());
-  setwritemode(CopyPut);
-  setfillstyle(SolidFill, 7);
-  bar(x, y, x + w - 1, y + 7);
-  setcolor(fg);
-  outtextxy(x, y, text.c_str());
-  int diffs = 0, ink = 0;
-  for (int py = y; py < y + 8; py++)
-    for (int px = x; px < x + w; px++) {
-      if (FramePixel(px, py) == fg) ink++;
-      if (FramePixel(px, py) != shot[size_t(py) * ScreenWidth + size_t(px)]) diffs++;
-    }
-  return ink > 0 ? diffs : -1;
-}
+using fixture::Frame;
+using fixture::Snapshot;
+using fixture::TextDiff;
 
 struct Line {
   int x, y;
@@ -70,8 +50,7 @@ std::vector<Line> CommonLines() {
 class HelpTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
+    fixture::ResetProgramState();
     InitGfx();
     // xpos, ypos, angle, type, when
     SetArray(Things, NumThings, {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}});

@@ -11,74 +11,39 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/records.h"
+#include "support/reset.h"
+#include "support/screen.h"
 #include "varnel.h"
 
-// Script and screen helpers from menus_test.cpp.
-namespace menutest {
-struct Input {
-  enum Kind { Key, Text, Mouse } kind;
-  uint16_t key = 0;
-  std::string text;
-  int x = 0, y = 0, buttons = 0;
-};
-using Script = std::vector<Input>;
-Script K(uint16_t code);
-Script T(const std::string& text);
-Script M(int x, int y, int buttons);
-Script operator+(Script a, const Script& b);
-void Push(const Script& script);
-std::vector<uint8_t> Snapshot();
-testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
-                                const std::string& text, int colour);
-uint8_t At(const std::vector<uint8_t>& frame, int x, int y);
-}  // namespace menutest
-
-using namespace menutest;
+using fixture::At;
+using fixture::Input;
+using fixture::K;
+using fixture::M;
+using fixture::Push;
+using fixture::Script;
+using fixture::Snapshot;
+using fixture::T;
+using fixture::TextAt;
 
 namespace {
 
-SideDef MakeSide(int xoff, int yoff, const char* above, const char* below, const char* normal,
-                 int sector) {
-  SideDef s{};
-  s.xoff = int16_t(xoff);
-  s.yoff = int16_t(yoff);
-  std::memcpy(s.tex1, above, std::min<size_t>(8, std::strlen(above)));
-  std::memcpy(s.tex2, below, std::min<size_t>(8, std::strlen(below)));
-  std::memcpy(s.tex3, normal, std::min<size_t>(8, std::strlen(normal)));
-  s.sector = int16_t(sector);
-  return s;
-}
-
-Sector MakeSector(int floorh, int ceilh, const char* floort, const char* ceilt, int light,
-                  int special, int tag) {
-  Sector s{};
-  s.floorh = int16_t(floorh);
-  s.ceilh = int16_t(ceilh);
-  std::memcpy(s.floort, floort, std::min<size_t>(8, std::strlen(floort)));
-  std::memcpy(s.ceilt, ceilt, std::min<size_t>(8, std::strlen(ceilt)));
-  s.light = int16_t(light);
-  s.special = int16_t(special);
-  s.tag = int16_t(tag);
-  return s;
-}
+using fixture::Sect;
+using fixture::Side;
 
 // The records the editors work on. Record 1 of each kind is the one edited
 // in most cases; record 0 shows that its neighbours stay untouched.
 struct LevelRecords {
   std::vector<LineDef> lines{{0, 1, 1, 2, 3, 0, -1}, {1, 2, 0, 0, 0, 1, 2}};
-  std::vector<SideDef> sides{MakeSide(1, 2, "-", "-", "STARTAN3", 0),
-                             MakeSide(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
-  std::vector<Sector> sectors{MakeSector(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
-                              MakeSector(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
+  std::vector<SideDef> sides{Side(1, 2, "-", "-", "STARTAN3", 0),
+                             Side(0, 12, "BIGDOOR2", "STEP1", "-", 1)};
+  std::vector<Sector> sectors{Sect(8, 72, "FLOOR4_8", "CEIL3_5", 160, 9, 1),
+                              Sect(0, 128, "NUKAGE1", "F_SKY1", 160, 0, 0)};
   std::vector<Vertex> vertexes{{0, 0}, {64, 0}, {64, 64}};
 };
 
 bool SameRecords(const LevelRecords& a, const LevelRecords& b) {
-  return a.lines.size() == b.lines.size() && a.sides.size() == b.sides.size() &&
-         a.sectors.size() == b.sectors.size() &&
-         std::memcmp(a.lines.data(), b.lines.data(), a.lines.size() * sizeof(LineDef)) == 0 &&
-         std::memcmp(a.sides.data(), b.sides.data(), a.sides.size() * sizeof(SideDef)) == 0 &&
-         std::memcmp(a.sectors.data(), b.sectors.data(), a.sectors.size() * sizeof(Sector)) == 0;
+  return a.lines == b.lines && a.sides == b.sides && a.sectors == b.sectors;
 }
 
 class EditInfoTest : public testing::Test {
@@ -87,9 +52,7 @@ class EditInfoTest : public testing::Test {
   void SetUp() override {
     savedX = PointerX;
     savedY = PointerY;
-    ForgetLevelData();  // the fixture's records take the place of any level
-    headless::Reset();
-    UseMouse = 0;
+    fixture::ResetProgramState();  // the fixture's records take the place of any level
     CurObject = 1;
     LastObject = 1;
     InitGfx();
@@ -671,10 +634,7 @@ TEST_F(EditInfoTest, MouseChoosesThroughTheMenus) {
 class FreedoomEditTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     InitGfx();

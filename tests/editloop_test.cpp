@@ -8,6 +8,8 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/records.h"
+#include "support/reset.h"
 #include "varnel.h"
 
 namespace {
@@ -38,8 +40,7 @@ constexpr uint16_t KeyUnderscore = 0x0C5F;
 class EditorLoopTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
+    fixture::ResetProgramState();
     SetArray(Things, NumThings, {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}});
     SetArray(Vertexes, NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
     SetArray(Segs, NumSegs,
@@ -318,11 +319,7 @@ TEST_F(EditorLoopTest, InsKeyOverNothingInsertsADefaultThingAtThePointer) {
   headless::PushKey(KeyQ);
   Run(false);
   ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2].xpos, 200);
-  EXPECT_EQ(Things[2].ypos, 200);
-  EXPECT_EQ(Things[2].type, 2001);
-  EXPECT_EQ(Things[2].angle, 45);
-  EXPECT_EQ(Things[2].when, 4);
+  EXPECT_EQ(Things[2], (Thing{200, 200, 45, 2001, 4}));
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DragObject, 0);
 }
@@ -334,11 +331,7 @@ TEST_F(EditorLoopTest, LeftClickOverNothingInsertsOneThing) {
   headless::PushKey(KeyQ);
   Run(true);
   ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2].xpos, -500);
-  EXPECT_EQ(Things[2].ypos, -600);
-  EXPECT_EQ(Things[2].type, 3004);
-  EXPECT_EQ(Things[2].angle, 270);
-  EXPECT_EQ(Things[2].when, 7);
+  EXPECT_EQ(Things[2], (Thing{-500, -600, 270, 3004, 7}));
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DragObject, 0);
 }

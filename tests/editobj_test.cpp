@@ -8,6 +8,7 @@
 
 #include "headless.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
 #include "varnel.h"
 
 namespace {
@@ -32,8 +33,7 @@ SideDef Side(int sector) {
 class PickTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ClearLevel();
+    fixture::ResetProgramState();
     SetArray(Vertexes, NumVertexes, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}});
     // start, end, flags1, flags2, tag, sidedef1, sidedef2
     SetArray(LineDefs, NumLineDefs,

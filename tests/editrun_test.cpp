@@ -9,6 +9,7 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -39,9 +40,7 @@ fixture::Wad MainWad() {
 class EditRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     dir_ = fixture::TempDir("editrun");
     main_ = (dir_ / "main.wad").string();
     MainWad().Write(main_);

@@ -14,6 +14,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "support/level_arrays.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -59,8 +60,7 @@ LevelState CurrentLevel() {
 class UndoTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    fixture::ClearLevel();
+    fixture::ResetProgramState();
     SetArray(Things, NumThings,
              {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}, {0, -700, 180, 2001, 7}});
     SetArray(Vertexes, NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
@@ -433,9 +433,7 @@ fixture::Wad MainWad() {
 class SaveInPlaceTest : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    fixture::ClearLevel();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     dir_ = fixture::TempDir("undo");
     main_ = (dir_ / "main.wad").string();
     patch_ = (dir_ / "new.wad").string();

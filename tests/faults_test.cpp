@@ -4,8 +4,6 @@
 // leave no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -23,29 +21,26 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/console_text.h"
 #include "support/level_files.h"
+#include "support/reset.h"
 #include "support/run_program.h"
+#include "support/screen.h"
+#include "support/session.h"
+#include "support/terminal.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
-
-// Screen helpers from menus_test.cpp.
-namespace menutest {
-std::vector<uint8_t> Snapshot();
-testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
-                                const std::string& text, int colour);
-}  // namespace menutest
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
 
 namespace {
 
-const std::string Banner =
-    "New Varnel: Varnel, ver 4.00.\n"
-    "Written by the Varnel developers.\n"
-    "Maintained by the Varnel developers and contributors.\n\n";
-const std::string Prompt = "\n[? for help]> ";
+using fixture::Banner;
+using fixture::Fatal;
+using fixture::Loading;
+using fixture::Prompt;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -111,125 +106,7 @@ class TinyFs {
   GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << (tiny).error() \
                << "); the full-disk case needs the privilege to mount"
 
-// The program run with a pipe on each side, so that a test can act between
-// two commands: wait for output, change the files, then type the next line.
-class Session {
- public:
-  Session(const std::vector<std::string>& args, const fs::path& cwd, int stdoutPipeSize = 0) {
-    // A program that ended early makes a typed line fail, not the test.
-    signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    if (stdoutPipeSize > 0) fcntl(out[0], F_SETPIPE_SZ, stdoutPipeSize);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      signal(SIGPIPE, SIG_DFL);
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(in[1]);
-      close(out[0]);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      std::string program = fixture::VarnelBinary();
-      std::vector<char*> argv{program.data()};
-      std::vector<std::string> copy = args;
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Session() {
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Reads until the output so far ends with `text`; false after the timeout.
-  bool WaitForEnd(const std::string& text, int timeoutMs = 20000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!EndsWith(output_, text)) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                         until - std::chrono::steady_clock::now())
-                         .count());
-      if (left <= 0 || !ReadSome(left)) return false;
-    }
-    return true;
-  }
-
-  // Waits, without reading, until the program's output fills the pipe, so
-  // that its next write blocks.
-  bool WaitForFullPipe(int capacity, int timeoutMs = 20000) {
-    for (int waited = 0; waited < timeoutMs; waited++) {
-      int queued = 0;
-      if (ioctl(out_, FIONREAD, &queued) == 0 && queued >= capacity) return true;
-      usleep(1000);
-    }
-    return false;
-  }
-
-  void Type(const std::string& line) {
-    std::string l = line + "\n";
-    if (write(in_, l.data(), l.size()) != ssize_t(l.size()))
-      throw std::runtime_error("the program no longer reads its input");
-  }
-
-  // Sends the program a signal.
-  void Signal(int sig) { kill(pid_, sig); }
-  // The signal that ended the program, once Finish has seen it end; 0 when it
-  // ended by itself.
-  int TermSignal() const { return termSignal_; }
-
-  // Ends the input, reads everything and waits for the program's end.
-  fixture::RunResult Finish() {
-    close(in_);
-    in_ = -1;
-    while (ReadSome(30000)) {
-    }
-    int ws = 0;
-    waitpid(pid_, &ws, 0);
-    waited_ = true;
-    termSignal_ = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
-    fixture::RunResult r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    r.out = output_;
-    return r;
-  }
-
-  const std::string& output() const { return output_; }
-
- private:
-  static bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-  }
-  bool ReadSome(int timeoutMs) {
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char buf[65536];
-    ssize_t n = read(out_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, size_t(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  bool waited_ = false;
-  int termSignal_ = 0;
-  std::string output_;
-};
-
-std::string Loading(const std::string& name) { return "Loading main WAD file: " + name + "...\n"; }
-std::string Fatal(const std::string& msg) { return "\nProgram Error: *** " + msg + " ***\n"; }
+using fixture::Session;
 
 // What a command prints before it writes its file.
 struct OutputCommand {
@@ -354,7 +231,7 @@ TEST_F(FaultsTest, OutputFolderRemovedBeforeTheCommandCannotBeOpened) {
   for (const OutputCommand& c : OutputCommands()) {
     SCOPED_TRACE(c.label);
     fs::create_directories(dir / "gone");
-    Session s({"main.wad"}, dir);
+    Session s({"main.wad"}, dir, Session::Options().QuietStderr());
     ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
     fs::remove_all(dir / "gone");
     s.Type(c.line("gone/out.dat"));
@@ -377,7 +254,7 @@ TEST_F(FaultsTest, OutputFolderRemovedWhileBuildingIsAFatalError) {
   LargeWad(6000).Write(dir / "main.wad");
   fs::create_directories(dir / "gone");
   constexpr int PipeSize = 4096;
-  Session s({"main.wad"}, dir, PipeSize);
+  Session s({"main.wad"}, dir, Session::Options().PipeSize(PipeSize).QuietStderr());
   ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
   s.Type("B gone/new.wad");
   ASSERT_TRUE(s.WaitForFullPipe(PipeSize));
@@ -464,7 +341,7 @@ TEST_F(FaultsTest, StopSignalWhileWritingRemovesTheTemporaryFile) {
     for (auto& n : Names(dir))
       if (n != "big.wad") fs::remove(dir / n);
     fixture::Wad::WriteFile(dir / "new.wad", {'o', 'l', 'd'});
-    Session s({"big.wad"}, dir, PipeSize);
+    Session s({"big.wad"}, dir, Session::Options().PipeSize(PipeSize).QuietStderr());
     ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
     s.Type(c.line);
     if (c.build) {
@@ -501,50 +378,19 @@ TEST_F(FaultsTest, StopSignalWhileWritingRemovesTheTemporaryFile) {
 // ends by the signal.
 TEST_F(FaultsTest, StopSignalAtAPauseRestoresTheTerminal) {
   WriteSparseWad(dir / "big.wad", 64, 100);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::string program = fixture::VarnelBinary(), wad = "big.wad";
-    char* argv[] = {program.data(), wad.data(), nullptr};
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
+  fixture::Terminal t({"big.wad"}, dir);
   // Whatever the program writes is read on, so that it never waits on it.
-  std::string out;
-  auto readFor = [&](int ms) {
-    pollfd p{master, POLLIN, 0};
-    char buf[4096];
-    while (poll(&p, 1, ms) > 0) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-      ms = 0;
-    }
-  };
-  auto raw = [&] {
-    struct termios t {};
-    tcgetattr(master, &t);
-    return !(t.c_lflag & ICANON);
-  };
-  for (int i = 0; i < 2000 && out.find("[? for help]> ") == std::string::npos; i++) readFor(10);
-  ASSERT_FALSE(raw());
-  ASSERT_EQ(write(master, "m\n", 2), 2);
-  for (int i = 0; i < 2000 && !raw(); i++) readFor(10);
-  ASSERT_TRUE(raw()) << out;
+  t.ReadUntil("[? for help]> ");
+  ASSERT_FALSE(t.Raw());
+  t.Type("m\n");
+  ASSERT_TRUE(t.WaitUntilRaw()) << t.output();
   const std::string pause = "[Q to abort, any other key to continue]";
-  for (int i = 0; i < 2000 && out.find(pause) == std::string::npos; i++) readFor(10);
-  EXPECT_NE(out.find(pause), std::string::npos) << out;
-  kill(pid, SIGINT);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) << ws;
-  struct termios t {};
-  tcgetattr(master, &t);
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  close(master);
+  EXPECT_TRUE(t.ReadUntil(pause)) << t.output();
+  t.Signal(SIGINT);
+  t.Wait();
+  EXPECT_EQ(t.TermSignal(), SIGINT);
+  EXPECT_TRUE(t.Settings().c_lflag & ICANON);
+  EXPECT_TRUE(t.Settings().c_lflag & ECHO);
 }
 
 // ---------------------------------------------------------------------------
@@ -570,7 +416,7 @@ TEST_F(FaultsTest, SourceTruncatedAfterOpeningEndsTheReadingCommands) {
       LargeWad(20).Write(dir / "main.wad");
       if (existed) fixture::Wad::WriteFile(dir / "out.dat", {'o', 'l', 'd'});
 
-      Session s({"main.wad"}, dir);
+      Session s({"main.wad"}, dir, Session::Options().QuietStderr());
       ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
       // Cut in the middle of BIG, the level's data still whole.
       fs::resize_file(dir / "main.wad", StartOf(LargeWad(20), "BIG") + 300);
@@ -593,7 +439,7 @@ TEST_F(FaultsTest, SourceTruncatedAfterOpeningEndsTheReadingCommands) {
 // them: they list the directory read when the file was opened.
 TEST_F(FaultsTest, ListingsOfATruncatedSourceStillComplete) {
   LargeWad(20).Write(dir / "main.wad");
-  Session s({"main.wad"}, dir);
+  Session s({"main.wad"}, dir, Session::Options().QuietStderr());
   ASSERT_TRUE(s.WaitForEnd(Prompt)) << s.output();
   fs::resize_file(dir / "main.wad", 100);
   s.Type("L main.wad list.txt");
@@ -618,10 +464,7 @@ class PatchSaveFaults : public FaultsTest {
  protected:
   void SetUp() override {
     FaultsTest::SetUp();
-    ForgetLevelData();
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
+    fixture::ResetProgramState();
     mainWad = (dir / "main.wad").string();
     LargeWad(20).Write(mainWad);
   }
@@ -748,9 +591,7 @@ constexpr size_t WallA = 12, WallB = 54;
 class TextureBounds : public testing::TestWithParam<TextureBoundsCase> {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
+    fixture::ResetProgramState();
     dir_ = fixture::TempDir("texturebounds");
     InitGfx();
   }
@@ -786,10 +627,10 @@ TEST_P(TextureBounds, NamesAndPreviewSurvive) {
   ASSERT_GE(n, 0) << c.shown << " is not listed";
   ClearScreen();
   DrawPicturePreview(c.flat, n, 100, 50);
-  auto f = menutest::Snapshot();
+  auto f = fixture::Snapshot();
   if (c.note) {
-    EXPECT_TRUE(menutest::TextAt(f, 108, 58, "Cannot draw this picture:", 15));
-    EXPECT_TRUE(menutest::TextAt(f, 108, 70, c.note, 15));
+    EXPECT_TRUE(fixture::TextAt(f, 108, 58, "Cannot draw this picture:", 15));
+    EXPECT_TRUE(fixture::TextAt(f, 108, 70, c.note, 15));
   } else {
     // Drawn: somewhere in the box is a colour other than black.
     int lit = 0;
@@ -798,7 +639,7 @@ TEST_P(TextureBounds, NamesAndPreviewSurvive) {
     EXPECT_GT(lit, 0) << "nothing drawn";
   }
   if (c.size) {
-    EXPECT_TRUE(menutest::TextAt(f, 100, 294, c.size, 0));
+    EXPECT_TRUE(fixture::TextAt(f, 100, 294, c.size, 0));
   }
 }
 

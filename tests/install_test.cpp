@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(InstallTest, PutsProgramModuleAndManualPageUnderThePrefix) {
             fixture::ReadFile(fs::path(SOURCE_DIR) / "docs" / "varnel.6"));
   auto r = fixture::RunProgram((prefix / "bin" / "varnel").string(), {"--version"}, "", dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "New Varnel: Varnel, ver 4.00.\n");
+  EXPECT_EQ(r.out, fixture::VersionLine);
 }
 
 TEST_F(InstallTest, InstalledProgramLoadsItsModuleFromTheModuleFolder) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/level_files.h"
+#include "support/records.h"
 
 using fixture::Bytes;
 using fixture::Wad;
@@ -37,48 +38,28 @@ TEST_F(LevelTest, ReadsEveryFieldOfEveryRecord) {
   EXPECT_EQ(std::string(Level->dir.name, 4), "E1M1");
 
   ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[0].xpos, -100);
-  EXPECT_EQ(Things[0].ypos, 200);
-  EXPECT_EQ(Things[0].angle, 90);
-  EXPECT_EQ(Things[0].type, 3004);
-  EXPECT_EQ(Things[0].when, 7);
-  EXPECT_EQ(Things[1].ypos, -6);
-  EXPECT_EQ(Things[1].when, 24);
+  EXPECT_EQ(Things[0], (Thing{-100, 200, 90, 3004, 7}));
+  EXPECT_EQ(Things[1], (Thing{5, -6, 270, 1, 24}));
 
   ASSERT_EQ(NumLineDefs, 1);
-  const LineDef& l = LineDefs[0];
-  EXPECT_EQ(std::vector<int>({l.start, l.end, l.flags1, l.flags2, l.tag, l.sidedef1, l.sidedef2}),
-            std::vector<int>({0, 1, 1, 2, 3, 0, -1}));
+  EXPECT_EQ(LineDefs[0], (LineDef{0, 1, 1, 2, 3, 0, -1}));
 
   ASSERT_EQ(NumSideDefs, 2);
-  EXPECT_EQ(SideDefs[0].xoff, -3);
-  EXPECT_EQ(SideDefs[0].yoff, 4);
-  EXPECT_EQ(std::memcmp(SideDefs[0].tex1, "STARTAN3", 8), 0);
-  EXPECT_EQ(std::memcmp(SideDefs[0].tex2, "-\0\0\0\0\0\0\0", 8), 0);
-  EXPECT_EQ(std::memcmp(SideDefs[1].tex3, "CCCCCCCC", 8), 0);
-  EXPECT_EQ(SideDefs[0].sector, 0);
-  EXPECT_EQ(SideDefs[1].sector, -1);
+  EXPECT_EQ(SideDefs[0], fixture::Side(-3, 4, "STARTAN3", "-", "BIGDOOR2", 0));
+  EXPECT_EQ(SideDefs[1], fixture::Side(7, 8, "A", "BB", "CCCCCCCC", -1));
 
   ASSERT_EQ(NumVertexes, 2);
-  EXPECT_EQ(Vertexes[1].x, 1024);
-  EXPECT_EQ(Vertexes[1].y, -768);
+  EXPECT_EQ(Vertexes[0], (Vertex{-320, 64}));
+  EXPECT_EQ(Vertexes[1], (Vertex{1024, -768}));
 
   ASSERT_EQ(NumSegs, 1);
-  EXPECT_EQ(Segs[0].angle, -16384);
-  EXPECT_EQ(Segs[0].flip, 1);
+  EXPECT_EQ(Segs[0], (Seg{0, 1, -16384, 0, 1, 0}));
 
   ASSERT_EQ(NumSSectors, 1);
-  EXPECT_EQ(SSectors[0].num, 1);
-  EXPECT_EQ(SSectors[0].first, 0);
+  EXPECT_EQ(SSectors[0], (SSector{1, 0}));
 
   ASSERT_EQ(NumSectors, 1);
-  EXPECT_EQ(Sectors[0].floorh, -8);
-  EXPECT_EQ(Sectors[0].ceilh, 128);
-  EXPECT_EQ(std::memcmp(Sectors[0].floort, "FLOOR4_8", 8), 0);
-  EXPECT_EQ(std::memcmp(Sectors[0].ceilt, "CEIL3_5\0", 8), 0);
-  EXPECT_EQ(Sectors[0].light, 160);
-  EXPECT_EQ(Sectors[0].special, 9);
-  EXPECT_EQ(Sectors[0].tag, 1);
+  EXPECT_EQ(Sectors[0], fixture::Sect(-8, 128, "FLOOR4_8", "CEIL3_5", 160, 9, 1));
 
   EXPECT_EQ(MinX, -320);
   EXPECT_EQ(MaxX, 1024);

@@ -7,85 +7,19 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
+#include "support/screen.h"
 #include "varnel.h"
 
-// Script and screen helpers, shared with the property editor tests.
-namespace menutest {
-
-// One scripted input: a key, the keys that type a text, or a mouse state.
-struct Input {
-  enum Kind { Key, Text, Mouse } kind;
-  uint16_t key = 0;
-  std::string text;
-  int x = 0, y = 0, buttons = 0;
-};
-using Script = std::vector<Input>;
-
-Script K(uint16_t code) { return {Input{Input::Key, code, {}}}; }
-Script T(const std::string& text) { return {Input{Input::Text, 0, text}}; }
-Script M(int x, int y, int buttons) { return {Input{Input::Mouse, 0, {}, x, y, buttons}}; }
-Script operator+(Script a, const Script& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void Push(const Script& script) {
-  for (const Input& in : script) {
-    switch (in.kind) {
-      case Input::Key:
-        headless::PushKey(in.key);
-        break;
-      case Input::Text:
-        headless::PushKeys(in.text);
-        break;
-      case Input::Mouse:
-        headless::PushMouse(in.x, in.y, in.buttons);
-        break;
-    }
-  }
-}
-
-std::vector<uint8_t> Snapshot() {
-  const uint8_t* p = FramePixels();
-  return std::vector<uint8_t>(p, p + ScreenWidth * ScreenHeight);
-}
-
-// Whether `frame` shows `text` in `colour` with its top-left corner at
-// (x, y): every pixel of the glyphs, rendered with the same font at the same
-// place, has that colour, and no other pixel of the text's cells has it.
-// The live screen is used as the scratch frame and is cleared.
-testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
-                                const std::string& text, int colour) {
-  cleardevice();
-  setcolor(15);
-  outtextxy(x, y, text.c_str());
-  int lit = 0, wrong = 0;
-  for (int yy = y; yy < y + 8; yy++)
-    for (int xx = x; xx < x + 8 * static_cast<int>(text.size()); xx++) {
-      if (xx < 0 || yy < 0 || xx >= ScreenWidth || yy >= ScreenHeight) continue;
-      bool glyph = FramePixel(xx, yy) != 0;
-      lit += glyph;
-      bool has = frame[size_t(yy) * ScreenWidth + size_t(xx)] == colour;
-      if (glyph != has) wrong++;
-    }
-  cleardevice();
-  if (lit == 0)
-    return testing::AssertionFailure() << "the font draws nothing for \"" << text << "\"";
-  if (wrong != 0)
-    return testing::AssertionFailure()
-           << wrong << " pixels differ from \"" << text << "\" in colour " << colour << " at (" << x
-           << ", " << y << ")";
-  return testing::AssertionSuccess();
-}
-
-uint8_t At(const std::vector<uint8_t>& frame, int x, int y) {
-  if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
-  return frame[size_t(y) * ScreenWidth + size_t(x)];
-}
-
-}  // namespace menutest
-
-using namespace menutest;
+using fixture::At;
+using fixture::Input;
+using fixture::K;
+using fixture::M;
+using fixture::Push;
+using fixture::Script;
+using fixture::Snapshot;
+using fixture::T;
+using fixture::TextAt;
 
 namespace {
 
@@ -95,8 +29,7 @@ class MenuTest : public testing::Test {
   void SetUp() override {
     savedX = PointerX;
     savedY = PointerY;
-    headless::Reset();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     PointerX = PointerY = 0;
     InitGfx();
     ClearScreen();

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,12 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "display_module.h"
 #include "headless.h"
 #include "support/run_program.h"
+#include "support/shell.h"
+#include "support/terminal.h"
 #include "varnel.h"
 
 namespace {
@@ -306,16 +308,7 @@ TEST(DisplayTableDeathTest, UsingTheDisplayBeforeAnyIsInstalledEndsTheProgram) {
 // PNG snapshot, checked by ImageMagick
 // ---------------------------------------------------------------------------
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using fixture::Shell;
 
 TEST(Snapshot, PngHoldsTheFrameInThePalette) {
   if (system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
@@ -358,33 +351,11 @@ TEST(Snapshot, UnwritablePathFails) {
 
 // Runs `body` in a child whose standard input is `input` (a file, not a
 // terminal); returns what the child wrote on standard output.
-template <typename Body>
-std::string WithInput(const std::string& input, Body body) {
+std::string WithInput(const std::string& input, const std::function<void()>& body) {
   auto dir = fixture::TempDir("console");
-  auto in = dir / "in", out = dir / "out";
-  {
-    FILE* f = fopen(in.c_str(), "wb");
-    fwrite(input.data(), 1, input.size(), f);
-    fclose(f);
-  }
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(in.c_str(), "rb", stdin) || !freopen(out.c_str(), "wb", stdout)) _exit(1);
-    body();
-    fflush(stdout);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::string result;
-  if (FILE* f = fopen(out.c_str(), "rb")) {
-    int c;
-    while ((c = fgetc(f)) != EOF) result += char(c);
-    fclose(f);
-  }
+  std::string out = fixture::RunInChild(dir, input, body).out;
   std::filesystem::remove_all(dir);
-  return result;
+  return out;
 }
 
 TEST(Console, KeysComeFromTheSameStreamAsLines) {
@@ -411,10 +382,7 @@ TEST(Console, KeyThenLine) {
 // On a terminal the key arrives without Enter and without echo, and the
 // terminal's settings are back afterwards.
 TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  fixture::Terminal t([] {
     struct termios before {};
     tcgetattr(0, &before);
     int key = ConsoleReadKey();
@@ -422,29 +390,13 @@ TEST(Console, TerminalIsRawWhileReadingAndRestoredAfter) {
     tcgetattr(0, &after);
     bool restored = before.c_lflag == after.c_lflag && before.c_cc[VMIN] == after.c_cc[VMIN];
     printf("<%c%s>", key, restored ? "R" : "X");
-    fflush(stdout);
-    _exit(0);
-  }
+  });
   // Wait until the child is in raw mode, then type one key, no Enter.
-  for (int i = 0; i < 200; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    if (!(t.c_lflag & ICANON)) break;
-    usleep(10000);
-  }
-  ASSERT_EQ(write(master, "z", 1), 1);
-  std::string out;
-  char buf[256];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-    if (out.find('>') != std::string::npos) break;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  EXPECT_EQ(out, "<zR>");  // no echo of the z
+  t.WaitUntilRaw();
+  t.Type("z");
+  t.ReadUntil(">");
+  t.Wait();
+  EXPECT_EQ(t.output(), "<zR>");  // no echo of the z
 }
 
 // A key the terminal sends as several bytes is one keystroke: an arrow key's
@@ -465,66 +417,31 @@ TEST(Console, KeySentAsSeveralBytesIsOneKeystroke) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    fixture::Terminal t([] {
       int first = ConsoleReadKey();
       int second = ConsoleReadKey();
       printf("<%02x %c>", first, second);
-      fflush(stdout);
-      _exit(0);
-    }
-    for (int i = 0; i < 200; i++) {
-      struct termios t {};
-      tcgetattr(master, &t);
-      if (!(t.c_lflag & ICANON)) break;
-      usleep(10000);
-    }
-    ASSERT_EQ(write(master, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+    });
+    t.WaitUntilRaw();
+    t.Type(c.bytes);
     usleep(300000);
-    ASSERT_EQ(write(master, "k", 1), 1);
-    std::string out;
-    char buf[256];
-    for (;;) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-      if (out.find('>') != std::string::npos) break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
+    t.Type("k");
+    t.ReadUntil(">");
+    t.Wait();
     // A k not read by the child is echoed after it has restored the terminal.
+    const std::string& out = t.output();
     EXPECT_EQ(out.substr(0, out.find('>') + 1), c.keys);
   }
 }
 
 TEST(Console, SignalWhileReadingRestoresTheTerminal) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ConsoleReadKey();
-    _exit(0);
-  }
-  bool raw = false;
-  for (int i = 0; i < 200 && !raw; i++) {
-    struct termios t {};
-    tcgetattr(master, &t);
-    raw = !(t.c_lflag & ICANON);
-    if (!raw) usleep(10000);
-  }
-  ASSERT_TRUE(raw);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  struct termios t {};
-  tcgetattr(master, &t);
-  EXPECT_TRUE(t.c_lflag & ICANON);
-  EXPECT_TRUE(t.c_lflag & ECHO);
-  close(master);
+  fixture::Terminal t([] { ConsoleReadKey(); });
+  ASSERT_TRUE(t.WaitUntilRaw());
+  t.Signal(SIGTERM);
+  t.Wait();
+  EXPECT_EQ(t.TermSignal(), SIGTERM);
+  EXPECT_TRUE(t.Settings().c_lflag & ICANON);
+  EXPECT_TRUE(t.Settings().c_lflag & ECHO);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // messages, with a stand-in engine that writes down what it was given; and
 // one real headless run of dsda-doom on Freedoom with a patched level.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +17,9 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/terminal.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
 
@@ -29,11 +29,9 @@ using fixture::Wad;
 
 namespace {
 
-const std::string Banner =
-    "New Varnel: Varnel, ver 4.00.\n"
-    "Written by the Varnel developers.\n"
-    "Maintained by the Varnel developers and contributors.\n\n";
-const std::string Prompt = "\n[? for help]> \n";
+using fixture::Banner;
+// The prompt and the line break the program writes after reading a line.
+const std::string Prompt = fixture::Prompt + "\n";
 const std::string ChooseEngine =
     "install chocolate-doom, crispy-doom or dsda-doom, or name an engine in VARNEL_ENGINE";
 constexpr int Limit = 60;  // seconds for any one run that may start an engine
@@ -398,27 +396,9 @@ TEST_F(PlayTest, EngineSearchTakesNamesInOrderThenFolders) {
   ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
-// Runs `body` in a child process in the folder `dir`, with standard input
-// read from `input` and standard output captured; bounded in time.
 fixture::RunResult RunInChild(const fs::path& dir, const std::string& input,
                               const std::function<void()>& body) {
-  WriteText(dir / "stdin.txt", input, fs::perms::owner_read | fs::perms::owner_write);
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (chdir(dir.c_str()) != 0 || !std::freopen("stdin.txt", "rb", stdin) ||
-        !std::freopen("stdout.txt", "wb", stdout))
-      _exit(126);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  setpgid(pid, pid);
-  fixture::RunResult r;
-  r.status = fixture::WaitBounded(pid, Limit);
-  r.out = ReadText(dir / "stdout.txt");
-  return r;
+  return fixture::RunInChild(dir, input, body, Limit);
 }
 
 // EDIT saves a new patch; the PLAY right after it gives the engine that
@@ -463,31 +443,13 @@ TEST_F(PlayTest, EngineGetsTheTerminalInItsNormalMode) {
   MainWad().Write(dir / "main.wad");
   WriteText(dir / "tty.sh", "#!/bin/sh\nstty -a < /dev/tty > '" + log + ".tty'\n",
             fs::perms::owner_all);
-  const std::string engine = (dir / "tty.sh").string(), program = fixture::VarnelBinary();
-  int terminal = -1;
-  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("VARNEL_ENGINE", engine.c_str(), 1);
-    execl(program.c_str(), program.c_str(), "main.wad", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string typed = "P 1 1\nW\nQ\n";
-  ASSERT_EQ(write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+  const std::string engine = (dir / "tty.sh").string();
+  fixture::Terminal t({"main.wad"}, dir, {"VARNEL_ENGINE=" + engine});
+  t.Type("P 1 1\nW\nQ\n");
   // The screen is read while Varnel runs, up to the end of the session.
-  std::string screen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Limit);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready = {terminal, POLLIN, 0};
-    if (poll(&ready, 1, 1000) <= 0) continue;
-    char buffer[4096];
-    ssize_t got = read(terminal, buffer, sizeof buffer);
-    if (got <= 0) break;
-    screen.append(buffer, size_t(got));
-  }
-  EXPECT_EQ(fixture::WaitBounded(pid, Limit), 0);  // a session of its own: killed as a group
-  close(terminal);
+  t.ReadToEnd(Limit);
+  EXPECT_EQ(t.Wait(Limit), 0);  // a session of its own: killed as a group
+  const std::string& screen = t.output();
   std::string tty = ReadText(log + ".tty");
   EXPECT_NE(tty.find(" icanon"), std::string::npos) << tty;
   EXPECT_NE(tty.find(" echo "), std::string::npos) << tty;

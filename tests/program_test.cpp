@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -18,11 +19,12 @@ using fixture::Wad;
 
 namespace {
 
-const std::string Banner =
-    "New Varnel: Varnel, ver 4.00.\n"
-    "Written by the Varnel developers.\n"
-    "Maintained by the Varnel developers and contributors.\n\n";
-const std::string Prompt = "\n[? for help]> \n";
+using fixture::Banner;
+using fixture::Fatal;
+using fixture::Loading;
+using fixture::VersionLine;
+// The prompt and the line break the program writes after reading a line.
+const std::string Prompt = fixture::Prompt + "\n";
 const std::string Goodbye = Prompt + "Goodbye...\n";
 const std::string ListPause =
     "[Q to abort, any other key to continue]\r                                       \r";
@@ -33,16 +35,6 @@ std::string Format(const char* format, auto... args) {
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
-}
-
-std::string Loading(const std::string& main, const std::vector<std::string>& patches = {}) {
-  std::string s = "Loading main WAD file: " + main + "...\n";
-  for (auto& p : patches) s += "Loading patch WAD file: " + p + "...\n";
-  return s;
-}
-
-std::string Fatal(const std::string& message) {
-  return "\nProgram Error: *** " + message + " ***\n";
 }
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -134,8 +126,8 @@ TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
   std::vector<Case> cases = {
       {{"--help"}, 0, usage + "\nOpens the main WAD file"},
       {{"main.wad", "--help"}, 0, usage + "\nOpens the main WAD file"},
-      {{"--version"}, 0, "New Varnel: Varnel, ver 4.00.\n"},
-      {{"--version", "--help"}, 0, "New Varnel: Varnel, ver 4.00.\n"},
+      {{"--version"}, 0, VersionLine},
+      {{"--version", "--help"}, 0, VersionLine},
       {{"-x"}, 1, "Unknown option \"-x\" (a WAD file of that name is written ./-x).\n" + usage},
       {{"main.wad", "--nope"},
        1,
@@ -151,7 +143,7 @@ TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
     EXPECT_EQ(r.err, "");
   }
   // The version and the refusal are exactly those lines.
-  EXPECT_EQ(Run({"--version"}, "").out, "New Varnel: Varnel, ver 4.00.\n");
+  EXPECT_EQ(Run({"--version"}, "").out, VersionLine);
   EXPECT_EQ(Run({"-x"}, "").out, cases[4].start);
   // The help ends with where to read on.
   auto help = Run({"--help"}, "").out;

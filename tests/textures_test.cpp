@@ -14,31 +14,21 @@
 
 #include "headless.h"
 #include "platform.h"
+#include "support/reset.h"
 #include "support/run_program.h"
+#include "support/screen.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
 
-// Script and screen helpers from menus_test.cpp.
-namespace menutest {
-struct Input {
-  enum Kind { Key, Text, Mouse } kind;
-  uint16_t key = 0;
-  std::string text;
-  int x = 0, y = 0, buttons = 0;
-};
-using Script = std::vector<Input>;
-Script K(uint16_t code);
-Script T(const std::string& text);
-Script M(int x, int y, int buttons);
-Script operator+(Script a, const Script& b);
-void Push(const Script& script);
-std::vector<uint8_t> Snapshot();
-testing::AssertionResult TextAt(const std::vector<uint8_t>& frame, int x, int y,
-                                const std::string& text, int colour);
-uint8_t At(const std::vector<uint8_t>& frame, int x, int y);
-}  // namespace menutest
-
-using namespace menutest;
+using fixture::At;
+using fixture::Input;
+using fixture::K;
+using fixture::M;
+using fixture::Push;
+using fixture::Script;
+using fixture::Snapshot;
+using fixture::T;
+using fixture::TextAt;
 namespace fs = std::filesystem;
 using fixture::Bytes;
 
@@ -202,10 +192,7 @@ std::vector<int> ExpectedBox(const RefWad::Picture& p, const std::vector<int>& c
 class FreedoomTextures : public testing::Test {
  protected:
   void SetUp() override {
-    headless::Reset();
-    ForgetLevelData();
-    CloseWadFiles();
-    UseMouse = 0;
+    fixture::ResetProgramState();
     OpenMainWad(FREEDOOM_WAD);
     ReadLevelData(1, 1);
     ReadTextureNames();

@@ -1,6 +1,7 @@
 // The thing catalogue and the names of the object types.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,78 +17,72 @@ struct KnownThing {
   int colour;
 };
 
-// Every known type, with its name and the colour of its class.
-const std::vector<KnownThing> kCatalogue = {
-    {1, "Player 1 Start", 2},
-    {2, "Player 2 Start", 2},
-    {3, "Player 3 Start", 2},
-    {4, "Player 4 Start", 2},
-    {11, "DEATHMATCH Start", 2},
-    {3004, "Trooper", 12},
-    {9, "Sargeant", 12},
-    {3001, "Imp", 12},
-    {3002, "Demon", 12},
-    {58, "Spector", 12},
-    {3003, "Baron", 12},
-    {3006, "Lost Soul", 12},
-    {3005, "Cocademon", 12},
-    {7, "Spider Boss", 12},
-    {16, "Cyber Demon", 12},
-    {2001, "Shotgun", 6},
-    {2002, "Chaingun", 6},
-    {2003, "Rocket Launcher", 6},
-    {2004, "Plasma Gun", 6},
-    {2005, "Chainsaw", 6},
-    {2008, "Shells", 6},
-    {2007, "Ammo Clip", 6},
-    {2010, "Rocket", 6},
-    {2047, "Energy Cell", 6},
-    {2006, "BFG9000", 6},
-    {2049, "Box of Shells", 6},
-    {2048, "Box of Ammo", 6},
-    {2046, "Box of Rockets", 6},
-    {17, "Energy Pack", 6},
-    {8, "Backpack", 6},
-    {13, "Red Card", 10},
-    {6, "Yellow Card", 10},
-    {5, "Blue Card", 10},
-    {2015, "Armour Helmet", 10},
-    {2018, "Green Armour", 10},
-    {2019, "Blue Armour", 10},
-    {2014, "Health Potion", 10},
-    {2011, "Stim Pack", 10},
-    {2012, "Medical Kit", 10},
-    {2013, "Soul Sphere", 10},
-    {2024, "Blur Sphere", 10},
-    {2026, "Computer Map", 10},
-    {2025, "Radiation Suit", 10},
-    {2023, "Beserk Sphere", 10},
-    {2022, "Invulnerability", 10},
-    {2045, "Lite Amp. Goggles", 10},
-    {2035, "Barrel", 15},
-    {10, "Guts and Bones", 15},
-    {12, "Guts and Bones 2", 15},
-    {15, "Dead Guy (Green)", 15},
-    {24, "Pool of Blood", 15},
-    {34, "Candle", 15},
-    {2028, "Lamp", 15},
-    {35, "Candlestick", 15},
-    {46, "Torch", 15},
-    {48, "Technical Column", 15},
+// The DOOM catalogue by what it is for: a class menu for each class of
+// things, listing its types in catalogue order, and every type drawn in its
+// class's colour.
+struct ThingClass {
+  const char* name;
+  const char* title;
+  int colour;
+  std::vector<int> types;
+};
+const std::vector<ThingClass> kDoomClasses = {
+    {"Player", "Select Start Position Type", 2, {1, 2, 3, 4, 11}},
+    {"Enemy", "Select Enemy", 12, {3004, 9, 3001, 3002, 58, 3003, 3006, 3005, 7, 16}},
+    {"Weapon",
+     "Select Weapon",
+     6,
+     {2001, 2002, 2003, 2004, 2005, 2008, 2007, 2010, 2047, 2006, 2049, 2048, 2046, 17, 8}},
+    {"Bonus",
+     "Select Bonus",
+     10,
+     {13, 6, 5, 2015, 2018, 2019, 2014, 2011, 2012, 2013, 2024, 2026, 2025, 2023, 2022, 2045}},
+    {"Decoration", "Select Decoration", 15, {2035, 10, 12, 15, 24, 34, 2028, 35, 46, 48}},
 };
 
-TEST(ThingTest, KnowsEveryTypeWithItsNameAndColour) {
-  ASSERT_EQ(kCatalogue.size(), 56u);
-  for (const auto& t : kCatalogue) {
+// Every type of the DOOM catalogue.
+std::set<int> DoomTypes() {
+  std::set<int> types;
+  for (const auto& c : kDoomClasses) types.insert(c.types.begin(), c.types.end());
+  return types;
+}
+
+// Names of the DOOM catalogue, as the menus and the map display show them:
+// the first and last of each class, and the catalogue's own spellings.
+const std::vector<KnownThing> kDoomNames = {
+    {1, "Player 1 Start", 2}, {11, "DEATHMATCH Start", 2},  {3004, "Trooper", 12},
+    {9, "Sargeant", 12},      {3005, "Cocademon", 12},      {16, "Cyber Demon", 12},
+    {2001, "Shotgun", 6},     {2006, "BFG9000", 6},         {8, "Backpack", 6},
+    {13, "Red Card", 10},     {2023, "Beserk Sphere", 10},  {2045, "Lite Amp. Goggles", 10},
+    {2035, "Barrel", 15},     {15, "Dead Guy (Green)", 15}, {48, "Technical Column", 15},
+};
+
+// Every type of the DOOM catalogue has a name of its own and its class's
+// colour; the names above are exact.
+void ExpectDoomCatalogue() {
+  std::set<std::string> names;
+  for (const auto& c : kDoomClasses)
+    for (int type : c.types) {
+      SCOPED_TRACE(type);
+      const std::string name = GetThingName(int16_t(type));
+      EXPECT_EQ(name.rfind("Unknown <", 0), std::string::npos) << name;
+      EXPECT_TRUE(names.insert(name).second) << "two types named " << name;
+      EXPECT_EQ(GetThingColour(int16_t(type)), c.colour);
+    }
+  for (const auto& t : kDoomNames) {
     SCOPED_TRACE(t.type);
     EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
     EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
   }
 }
 
+TEST(ThingTest, KnowsEveryTypeWithItsNameAndColour) {
+  ASSERT_EQ(DoomTypes().size(), 56u);
+  ExpectDoomCatalogue();
+}
+
 TEST(ThingTest, EveryOtherTypeIsUnknownAndWhite) {
-  std::set<int> known;
-  for (const auto& t : kCatalogue) known.insert(t.type);
+  const std::set<int> known = DoomTypes();
   int unknown = 0;
   for (int type = -32768; type <= 32767; type++) {
     if (known.count(type)) continue;
@@ -276,49 +271,43 @@ class CatalogueTest : public testing::Test {
 TEST_F(CatalogueTest, ADoomMainWadKeepsTheDoomCatalogueAndMenus) {
   Open(FREEDOOM_WAD);  // a DOOM main WAD with episode 4
   ASSERT_FALSE(MapLevels);
-  std::set<int> known;
-  for (const auto& t : kCatalogue) {
-    known.insert(t.type);
-    EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
-    EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
-  }
-  EXPECT_EQ(KnownTypes(), known);
+  ExpectDoomCatalogue();
+  EXPECT_EQ(KnownTypes(), DoomTypes());
   for (const auto& t : kDoom2Additions) EXPECT_EQ(GetThingColour(int16_t(t.type)), 15) << t.type;
   // The five class menus, each listing its class in catalogue order.
   ASSERT_EQ(GetThingClassCount(), 5);
-  const char* classes[] = {"Player", "Enemy", "Weapon", "Bonus", "Decoration"};
-  const char* titles[] = {"Select Start Position Type", "Select Enemy", "Select Weapon",
-                          "Select Bonus", "Select Decoration"};
-  const std::vector<std::vector<int>> menus = {
-      {1, 2, 3, 4, 11},
-      {3004, 9, 3001, 3002, 58, 3003, 3006, 3005, 7, 16},
-      {2001, 2002, 2003, 2004, 2005, 2008, 2007, 2010, 2047, 2006, 2049, 2048, 2046, 17, 8},
-      {13, 6, 5, 2015, 2018, 2019, 2014, 2011, 2012, 2013, 2024, 2026, 2025, 2023, 2022, 2045},
-      {2035, 10, 12, 15, 24, 34, 2028, 35, 46, 48}};
+  std::vector<std::vector<int>> menus;
+  for (const auto& c : kDoomClasses) menus.push_back(c.types);
   EXPECT_EQ(ClassMenus(), menus);
   for (int c = 0; c < 5; c++) {
-    EXPECT_STREQ(GetThingClassName(c), classes[c]);
-    EXPECT_STREQ(GetThingClassTitle(c), titles[c]);
+    EXPECT_STREQ(GetThingClassName(c), kDoomClasses[size_t(c)].name);
+    EXPECT_STREQ(GetThingClassTitle(c), kDoomClasses[size_t(c)].title);
   }
 }
 
 TEST_F(CatalogueTest, ADoom2MainWadAddsDoom2sTypes) {
+  Open(FREEDOOM_WAD);
+  std::map<int, std::string> doomNames;
+  for (int type : DoomTypes()) doomNames[type] = GetThingName(int16_t(type));
+  CloseWadFiles();
   Open(FREEDOOM2_WAD);
   ASSERT_TRUE(MapLevels);
-  std::set<int> known;
+  ExpectDoomCatalogue();
+  std::set<int> known = DoomTypes();
   std::set<std::string> names;
-  for (const auto* list : {&kCatalogue, &kDoom2Additions})
-    for (const auto& t : *list) {
-      SCOPED_TRACE(t.type);
-      known.insert(t.type);
-      EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
-      EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
-      EXPECT_TRUE(names.insert(t.name).second) << "two types named " << t.name;
-      // The name fits the thing box of the map display beside "Type:  ".
-      if (list == &kDoom2Additions) {
-        EXPECT_LE(std::string(t.name).size(), 16u) << t.name;
-      }
-    }
+  for (int type : known) {
+    EXPECT_EQ(GetThingName(int16_t(type)), doomNames[type]) << "DOOM's names are kept";
+    names.insert(GetThingName(int16_t(type)));
+  }
+  for (const auto& t : kDoom2Additions) {
+    SCOPED_TRACE(t.type);
+    known.insert(t.type);
+    EXPECT_STREQ(GetThingName(int16_t(t.type)), t.name);
+    EXPECT_EQ(GetThingColour(int16_t(t.type)), t.colour);
+    EXPECT_TRUE(names.insert(t.name).second) << "two types named " << t.name;
+    // The name fits the thing box of the map display beside "Type:  ".
+    EXPECT_LE(std::string(t.name).size(), 16u) << t.name;
+  }
   EXPECT_EQ(KnownTypes(), known);
   EXPECT_EQ(GetThingColour(0), 15);
   EXPECT_STREQ(GetThingName(90), "Unknown <0090>");

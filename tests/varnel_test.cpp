@@ -12,6 +12,8 @@
 #include <string>
 
 #include "headless.h"
+#include "support/console_text.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -21,12 +23,7 @@ namespace {
 
 class VarnelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ForgetLevelData();
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
-  }
+  void SetUp() override { fixture::ResetProgramState(); }
   void TearDown() override {
     TermGfx();
     ForgetLevelData();
@@ -44,10 +41,7 @@ TEST_F(VarnelTest, CreditsWritesTheBannerBlock) {
   fclose(f);
   std::string banner(text, size);
   free(text);
-  EXPECT_EQ(banner,
-            "New Varnel: Varnel, ver 4.00.\n"
-            "Written by the Varnel developers.\n"
-            "Maintained by the Varnel developers and contributors.\n\n");
+  EXPECT_EQ(banner, fixture::Banner);
 }
 
 TEST_F(VarnelTest, EmptyBlocksAreNoError) {

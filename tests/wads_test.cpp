@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "headless.h"
+#include "support/fatal.h"
+#include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -63,9 +65,7 @@ Wad PatchFor(const std::string& level) {
 class WadsTest : public testing::Test {
  protected:
   void SetUp() override {
-    CloseWadFiles();
-    DiscardOutputFiles();
-    headless::Reset();
+    fixture::ResetProgramState();
     dir = fixture::TempDir("wads");
     // The file records borrow their names: keep them alive in the fixture.
     names.reserve(16);
@@ -87,16 +87,6 @@ class WadsTest : public testing::Test {
   fs::path dir;
   std::vector<std::string> names;
 };
-
-// Every fatal error below ends the program the same way: its message framed
-// on standard output, status 5.
-#define EXPECT_FATAL(statement, message) \
-  EXPECT_EXIT(                           \
-      {                                  \
-        dup2(2, 1);                      \
-        statement;                       \
-      },                                 \
-      testing::ExitedWithCode(5), "\nProgram Error: \\*\\*\\* " message " \\*\\*\\*\n")
 
 TEST_F(WadsTest, OpensMainWadWithItsDirectoryInFileOrder) {
   Wad w = MainWad();

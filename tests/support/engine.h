@@ -4,19 +4,12 @@
 // back.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace fixture {
@@ -50,9 +43,9 @@ inline Bytes Demo(int skill, int episode, int map, const std::vector<DemoTic>& t
 }
 
 struct EngineRun {
-  int status = -1;        // exit status, or 128 + signal
+  int status = -1;        // exit status, or 128 + signal; -2 when killed at the time limit
   bool timedOut = false;  // killed at the time limit
-  std::string output;     // standard output and error
+  std::string output;     // standard output, then standard error
 };
 
 // Runs an engine in `home` (also its HOME) with the dummy video and audio
@@ -60,43 +53,13 @@ struct EngineRun {
 inline EngineRun RunEngine(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& home, int seconds = 120) {
   std::filesystem::create_directories(home);
-  const std::string log = (home / "engine.log").string();
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  RunResult r = RunProgram(
+      program, args, "", home,
+      {"HOME=" + home.string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, seconds);
   EngineRun run;
-  pid_t pid = fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY),
-        out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (chdir(home.c_str()) != 0) _exit(126);
-    setenv("HOME", home.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int ws = 0;
-  for (;;) {
-    if (waitpid(pid, &ws, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &ws, 0);
-      run.timedOut = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  run.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  Bytes text = ReadFile(log);
-  run.output.assign(text.begin(), text.end());
+  run.timedOut = r.status == -2;
+  run.status = r.status;
+  run.output = r.out + r.err;
   return run;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "support/fatal.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "varnel.h"
@@ -119,14 +120,3 @@ class LevelFilesTest : public testing::Test {
 };
 
 }  // namespace fixture
-
-// A fatal error: its message framed on standard output, status 5. `message`
-// is a regular expression.
-#define EXPECT_FATAL(statement, message) \
-  EXPECT_EXIT(                           \
-      {                                  \
-        dup2(2, 1);                      \
-        statement;                       \
-      },                                 \
-      testing::ExitedWithCode(5),        \
-      std::string("\nProgram Error: \\*\\*\\* ") + (message) + " \\*\\*\\*\n")

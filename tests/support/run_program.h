@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,6 +101,42 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   std::filesystem::remove(in);
   std::filesystem::remove(out);
   std::filesystem::remove(err);
+  return r;
+}
+
+// Runs `body` in a child process in the folder `dir`, with standard input
+// read from `input` (kept in dir/stdin.txt) and standard output captured (in
+// dir/stdout.txt). The child runs in a process group of its own, killed when
+// it overruns the time limit.
+inline RunResult RunInChild(const std::filesystem::path& dir, const std::string& input,
+                            const std::function<void()>& body, int timeoutSeconds = 60) {
+  {
+    FILE* f = fopen((dir / "stdin.txt").c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write input file");
+    fwrite(input.data(), 1, input.size(), f);
+    fclose(f);
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (chdir(dir.c_str()) != 0 || !std::freopen("stdin.txt", "rb", stdin) ||
+        !std::freopen("stdout.txt", "wb", stdout))
+      _exit(126);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  setpgid(pid, pid);  // whichever of the two runs first
+  RunResult r;
+  r.status = WaitBounded(pid, timeoutSeconds);
+  if (FILE* f = fopen((dir / "stdout.txt").c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
+    fclose(f);
+  }
   return r;
 }
 

@@ -1,5 +1,6 @@
-// Test support for the window tests: runs a shell command (xdotool, import,
-// convert) and tells whether there is an X display to run them against.
+// Test support: runs a shell command (xdotool, import, convert, identify)
+// for its output, and tells whether there is an X display to run the window
+// tests against.
 #pragma once
 
 #include <cstdio>

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/session.h"
 #include "support/shell.h"
 #include "support/wad_fixture.h"
 
@@ -29,10 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using fixture::Bytes;
 
-const std::string Prompt = "\n[? for help]> ";
+using fixture::Prompt;
 
 using fixture::HaveDisplay;
 using fixture::Shell;
@@ -66,105 +67,12 @@ bool SendCloseRequest(unsigned long window) {
   return true;
 }
 
-// The running program: standard input is a pipe kept open between commands,
-// standard output a pipe read as it comes.
-class Session {
+// The running program, its prompt fed through a pipe kept open between
+// commands.
+class Session : public fixture::Session {
  public:
-  Session(const fs::path& cwd, const std::vector<std::string>& args) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> argv;
-      std::string program = VARNEL_BIN;
-      argv.push_back(program.data());
-      for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Session() {
-    if (in_ >= 0) close(in_);
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-
-  void Send(const std::string& line) {
-    ASSERT_EQ(write(in_, line.data(), line.size()), ssize_t(line.size()));
-  }
-
-  // The output from where the last call stopped up to and including the
-  // next `marker`, or all that came within `seconds` if it does not appear.
-  std::string ReadUntil(const std::string& marker, int seconds = 30) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    size_t at;
-    while ((at = pending_.find(marker)) == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) break;
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, int(left)) <= 0) break;
-      char buf[4096];
-      ssize_t n = read(out_, buf, sizeof buf);
-      if (n <= 0) break;
-      pending_.append(buf, size_t(n));
-    }
-    std::string chunk;
-    if (at == std::string::npos) {
-      chunk.swap(pending_);
-    } else {
-      chunk = pending_.substr(0, at + marker.size());
-      pending_.erase(0, at + marker.size());
-    }
-    return chunk;
-  }
-
-  // Sends a command line and returns its output up to the next prompt.
-  std::string Command(const std::string& line) {
-    Send(line + "\n");
-    return ReadUntil(Prompt);
-  }
-
-  // Closes standard input and waits for the program to end; its status.
-  int Finish(int seconds = 30) {
-    close(in_);
-    in_ = -1;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    int ws = 0;
-    while (Clock::now() < end) {
-      if (waitpid(pid_, &ws, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-      }
-      Pause(20);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  bool exited_ = false;
-  std::string pending_;
+  Session(const fs::path& cwd, const std::vector<std::string>& args)
+      : fixture::Session(args, cwd, Options().Env({"SDL_AUDIODRIVER=dummy"})) {}
 };
 
 // The editor's window, found once it is on the screen, with the keyboard
@@ -367,7 +275,7 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
 
   s.Send("quit\n");
   EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 // Freedoom's DOOM II IWAD: EDIT takes one map number, and the saved patch is
@@ -410,7 +318,7 @@ TEST_F(EditSessionTest, Doom2MapIsEditedByItsNumberAndSavedAsMapLevel) {
                                 Prompt);
   s.Send("quit\n");
   EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
@@ -432,7 +340,7 @@ TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
             "\n" + std::string(FREEDOOM_WAD) + "  IWAD  (Main wad file)\n" + Prompt);
   s.Send("quit\n");
   s.ReadUntil("Goodbye...\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0)
       << "no temporary file is left behind";
 }
@@ -457,7 +365,7 @@ TEST_F(EditSessionTest, DeclinedEscGoesBackToTheEditor) {
   EXPECT_EQ(fixture::ReadWadFile(dir_ / "kept.wad").entries.at(1).data.size(),
             level_[1].data.size() + 10);
   s.Send("quit\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 // A click while a box waits for a key does nothing, also after the box has
@@ -504,7 +412,7 @@ TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
   EXPECT_EQ(fixture::ReadWadFile(dir_ / "asked.wad").entries.at(1).data, expected);
 
   s.Send("quit\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
@@ -521,7 +429,7 @@ TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
       "\nReading data for level E1M1.\nNo changes made, file \"same.wad\" not saved.\n" + Prompt);
   EXPECT_FALSE(fs::exists(dir_ / "same.wad"));
   s.Send("quit\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 }  // namespace
@@ -554,7 +462,7 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
   EXPECT_FALSE(fs::exists(dir_ / "closed.wad"));
   s.Send("quit\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 }  // namespace
@@ -597,7 +505,7 @@ TEST_F(EditSessionTest, UndoRedoAndSaveInPlaceWithTheRealKeys) {
                                    "  PWAD  (Patch wad file for game 1 level 1)\n" + Prompt);
   EXPECT_FALSE(fs::exists(dir_ / "undo.wad.autosave"));
   s.Send("quit\n");
-  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST_F(EditSessionTest, SigtermDuringAnEditLeavesARecoveryFile) {
@@ -608,12 +516,12 @@ TEST_F(EditSessionTest, SigtermDuringAnEditLeavesARecoveryFile) {
     EditorWindow w;
     ASSERT_TRUE(w.Found()) << "no editor window";
     w.Click(319, 239);
-    kill(s.Pid(), SIGTERM);
+    s.Signal(SIGTERM);
     EXPECT_EQ(s.ReadUntil("\"term.wad.autosave\".\n"),
               "\nReading data for level E1M1.\nThe unsaved changes of the edit are in "
               "\"term.wad.autosave\".\n");
   }
-  EXPECT_EQ(s.Finish(), 128 + SIGTERM) << "ended as the signal ends it";
+  EXPECT_EQ(s.Finish().status, 128 + SIGTERM) << "ended as the signal ends it";
   EXPECT_FALSE(fs::exists(dir_ / "term.wad"));
   const fixture::ReadWad kept = fixture::ReadWadFile(dir_ / "term.wad.autosave");
   EXPECT_EQ(kept.type, "PWAD");
