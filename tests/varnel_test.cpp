@@ -170,4 +170,81 @@ TEST_F(VarnelTest, FatalErrorAfterTheLevelWasDiscarded) {
   fs::remove_all(dir);
 }
 
+// Clean-ups of the registry tests: each prints its name when it runs.
+void CleanupA() { std::printf("[a]"); }
+void CleanupB() { std::printf("[b]"); }
+void CleanupC() { std::printf("[c]"); }
+void CleanupBefore() { std::printf("[before]"); }
+void CleanupThatFails() {
+  std::printf("[fails]");
+  ProgError("inside the clean-up");
+}
+void ReportOpenState() {
+  std::printf("[gfx=%d wads=%d level=%d]", GfxMode, WadFileList ? 1 : 0, Level ? 1 : 0);
+}
+
+TEST_F(VarnelTest, FatalErrorRunsTheRegisteredCleanupsLastFirstOnceEach) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupB);
+        AtFatalError(CleanupBefore, FatalCleanupTime::BeforeMessage);
+        AtFatalError(CleanupC);
+        // Registered again: each keeps its first place and runs once.
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupB);
+        AtFatalError(CleanupBefore, FatalCleanupTime::BeforeMessage);
+        ProgError("stop");
+      },
+      testing::ExitedWithCode(5),
+      "^\\[before\\]\nProgram Error: \\*\\*\\* stop \\*\\*\\*\n\\[c\\]\\[b\\]\\[a\\]$");
+}
+
+TEST_F(VarnelTest, FatalErrorInsideACleanupEndsAtOnce) {
+  // The failing clean-up runs once, the second message is not printed, and
+  // the clean-up registered before it does not run: the program ends.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupThatFails);
+        AtFatalError(CleanupC);
+        ProgError("outer");
+      },
+      testing::ExitedWithCode(5),
+      "^\nProgram Error: \\*\\*\\* outer \\*\\*\\*\n\\[c\\]\\[fails\\]$");
+}
+
+TEST_F(VarnelTest, ModulesRegisterTheirCleanupsWhenTheyStart) {
+  // A clean-up registered once the modules have started runs before theirs:
+  // it finds the WAD files and the level still there, the graphics (closed
+  // before the message) already closed; at the exit all are gone.
+  auto dir = fixture::TempDir("fatal3");
+  fixture::Wad w;
+  w.AddLevel("E1M1", fixture::Things({{1, 2, 90, 1, 7}}), {}, {}, fixture::Vertexes({{0, 0}}));
+  w.Write(dir / "main.wad");
+  std::string name = (dir / "main.wad").string();
+  std::string out = (dir / "out.wad").string();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        OpenMainWad(name.c_str());
+        ReadLevelData(1, 1);
+        InitGfx();
+        if (!CreateOutputFile(out.c_str(), false)) _exit(3);
+        AtFatalError(ReportOpenState);
+        std::atexit(ReportStateAtExit);
+        std::printf("<started>");
+        ProgError("stop");
+      },
+      testing::ExitedWithCode(5),
+      "<started>\nProgram Error: \\*\\*\\* stop \\*\\*\\*\n"
+      "\\[gfx=0 wads=1 level=1\\]"
+      "\\[state gfx=0 window=0 wads=0 master=0 level=0 things=0 beeps=1\\]\n$");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
 }  // namespace
