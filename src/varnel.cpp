@@ -134,9 +134,9 @@ void ProgError(const char* errstr, ...) {
     va_end(args);
     std::printf(" ***\n");
     std::fflush(stdout);
-    WriteRecoveryNow();  // an edit under way keeps its unsaved changes
+    RunFatalCleanups(FatalCleanupTime::BeforeBeep);
     Beep();
-    RunFatalCleanups(FatalCleanupTime::AfterMessage);
+    RunFatalCleanups(FatalCleanupTime::AfterBeep);
     std::fflush(stdout);
   }
   ExitProgram(5);

@@ -32,17 +32,21 @@ void MainLoop();
 
 // The clean-ups of a fatal error. Each module registers its own when it
 // starts (the WAD files when the first one opens, the level when one is read,
-// the graphics when they open), and ProgError runs them, each at most once,
-// in the reverse order of their registration: what started last is undone
-// first. A clean-up must be harmless when its module holds nothing, since a
-// module that started once stays registered after it stops (the graphics
-// close, an editing run ends). Registering a clean-up again does nothing, so
-// a module may register at every start; it keeps its first place. The
-// clean-ups that hide the console (the graphics) run before the message is
-// printed, the others after the beep. A clean-up that raises a fatal error
-// itself ends the program at once with status 5: none is run again.
-enum class FatalCleanupTime { BeforeMessage, AfterMessage };
-void AtFatalError(void (*cleanup)(), FatalCleanupTime when = FatalCleanupTime::AfterMessage);
+// the recovery copy when an edit starts, the graphics when they open), and
+// ProgError runs them in the reverse order of their registration, at the
+// time each asked for: what started last is undone first. A clean-up must be
+// harmless when its module holds nothing, since a module that started once
+// stays registered after it stops (the graphics close, an editing run ends).
+// Registering a clean-up again does nothing, so a module may register at
+// every start; it keeps its first place and runs once. A clean-up that
+// raises a fatal error itself ends the program at once with status 5: none
+// is run again.
+enum class FatalCleanupTime {
+  BeforeMessage,  // what hides the console: the graphics
+  BeforeBeep,     // right after the message, what keeps the user's work
+  AfterBeep,      // what releases memory, files and temporaries
+};
+void AtFatalError(void (*cleanup)(), FatalCleanupTime when = FatalCleanupTime::AfterBeep);
 
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
