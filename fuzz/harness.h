@@ -1,10 +1,12 @@
 // The part every libFuzzer harness shares: how a fatal error leaves a run,
 // the harness's own scratch folder and the program's standard streams.
 //
-// ProgError has cleaned up by the time it calls ExitProgram (level data
-// forgotten, WAD files closed, output temporaries removed), so a fatal error
-// is an ordinary end of a run: ExitProgram throws, and the harness catches it
-// and goes on with the next input.
+// ProgError has run the clean-ups the modules registered (AtFatalError) by
+// the time it calls ExitProgram (level data forgotten, WAD files closed,
+// output temporaries removed, for each module a run has started), so a fatal
+// error is an ordinary end of a run: ExitProgram throws, and the harness
+// catches it and goes on with the next input. The registrations last for the
+// whole process, as in the program.
 #pragma once
 
 #include <sanitizer/lsan_interface.h>

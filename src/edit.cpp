@@ -173,6 +173,8 @@ bool LevelGeometryChanged() {
 }
 
 void ReadLevelData(int16_t game, int16_t level) {
+  // A fatal error releases whatever part of the level was loaded.
+  AtFatalError(ForgetLevelData);
   // ExMy for an episode's level; MAPnn, two digits, for a DOOM II map.
   char name[12];
   if (game == 0)

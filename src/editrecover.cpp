@@ -42,9 +42,14 @@ bool WriteCopy() {
   return true;
 }
 
+// A fatal error during the edit keeps its unsaved changes: written right
+// after the message, before the level is forgotten.
+void WriteRecoveryOnFatalError() { WriteRecoveryNow(); }
+
 }  // namespace
 
 void StartRecovery(const char* patchname) {
+  AtFatalError(WriteRecoveryOnFatalError, FatalCleanupTime::BeforeBeep);
   RecoveryName = std::string(patchname) + ".autosave";
   Active = true;
   Written = Pending = false;

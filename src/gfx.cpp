@@ -12,6 +12,8 @@
 int GfxMode = 0;
 
 void InitGfx() {
+  // Closed before a fatal error's message, so that the message is seen.
+  AtFatalError(TermGfx, FatalCleanupTime::BeforeMessage);
   int driver = GfxDriverVga, mode = GfxModeVgaHi;
   initgraph(&driver, &mode, nullptr);
   int code = graphresult();

@@ -96,13 +96,36 @@ struct ProgErrorGuard {
   ProgErrorGuard() { InProgError = true; }
   ~ProgErrorGuard() { InProgError = false; }
 };
+
+// The registered clean-ups, in the order of registration. A fixed table: a
+// fatal error may be running out of memory, and a registration never
+// allocates. The program has a handful of modules; the room is generous.
+struct FatalCleanup {
+  void (*run)();
+  FatalCleanupTime when;
+};
+constexpr int MaxFatalCleanups = 32;
+FatalCleanup FatalCleanups[MaxFatalCleanups];
+int NumFatalCleanups = 0;
+
+void RunFatalCleanups(FatalCleanupTime when) {
+  for (int i = NumFatalCleanups - 1; i >= 0; i--)
+    if (FatalCleanups[i].when == when) FatalCleanups[i].run();
+}
 }  // namespace
+
+void AtFatalError(void (*cleanup)(), FatalCleanupTime when) {
+  for (int i = 0; i < NumFatalCleanups; i++)
+    if (FatalCleanups[i].run == cleanup) return;
+  if (NumFatalCleanups == MaxFatalCleanups) ProgError("too many fatal-error clean-ups");
+  FatalCleanups[NumFatalCleanups++] = {cleanup, when};
+}
 
 void ProgError(const char* errstr, ...) {
   if (InProgError) ExitProgram(5);
   {
     ProgErrorGuard guard;
-    TermGfx();
+    RunFatalCleanups(FatalCleanupTime::BeforeMessage);
     std::fflush(stdout);
     std::printf("\nProgram Error: *** ");
     va_list args;
@@ -111,11 +134,9 @@ void ProgError(const char* errstr, ...) {
     va_end(args);
     std::printf(" ***\n");
     std::fflush(stdout);
-    WriteRecoveryNow();  // an edit under way keeps its unsaved changes
+    RunFatalCleanups(FatalCleanupTime::BeforeBeep);
     Beep();
-    ForgetLevelData();
-    CloseWadFiles();
-    DiscardOutputFiles();
+    RunFatalCleanups(FatalCleanupTime::AfterBeep);
     std::fflush(stdout);
   }
   ExitProgram(5);
@@ -160,6 +181,10 @@ void InstallStopHandlers() {
   }
 }
 
+// The clean-up of a stop signal runs inside the handler, so it is not one of
+// the registered fatal-error clean-ups: those print, close streams and free
+// memory, none of which is safe in a handler. It removes the temporaries by
+// their names only and puts the terminal back, both async-signal-safe.
 void StopCleanup() {
   RemoveTemporaryOutputFiles();
   RestoreConsoleMode();

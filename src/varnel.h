@@ -31,6 +31,24 @@ void* ResizeMemory(void* old, size_t size);
 void FreeMemory(void* block);
 void MainLoop();
 
+// The clean-ups of a fatal error. Each module registers its own when it
+// starts (the WAD files when the first one opens, the level when one is read,
+// the recovery copy when an edit starts, the graphics when they open), and
+// ProgError runs them in the reverse order of their registration, at the
+// time each asked for: what started last is undone first. A clean-up must be
+// harmless when its module holds nothing, since a module that started once
+// stays registered after it stops (the graphics close, an editing run ends).
+// Registering a clean-up again does nothing, so a module may register at
+// every start; it keeps its first place and runs once. A clean-up that
+// raises a fatal error itself ends the program at once with status 5: none
+// is run again.
+enum class FatalCleanupTime {
+  BeforeMessage,  // what hides the console: the graphics
+  BeforeBeep,     // right after the message, what keeps the user's work
+  AfterBeep,      // what releases memory, files and temporaries
+};
+void AtFatalError(void (*cleanup)(), FatalCleanupTime when = FatalCleanupTime::AfterBeep);
+
 // How a fatal error finally leaves the process. The program ends with the
 // status; a fuzzing harness replaces it in its own build.
 [[noreturn]] void ExitProgram(int status);
@@ -48,6 +66,8 @@ inline constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void InstallStopHandlers();
 // The clean-up of a stop: removes every uncommitted temporary output file and
 // restores the terminal's mode. Async-signal-safe: no stdio, no allocation.
+// It is kept apart from the fatal error's clean-ups (AtFatalError), which
+// print, close streams and free memory and so cannot run in a handler.
 void StopCleanup();
 // Ends the program by `sig` with its default action, as though no handler
 // had been installed. Async-signal-safe.

@@ -54,7 +54,19 @@ void GiveBuffer(std::vector<StreamBuffer>& list, FILE* stream, size_t size) {
 // Reading WAD files
 // ---------------------------------------------------------------------------
 
+namespace {
+// The fatal error's clean-ups of this module, registered as the first WAD
+// file or output file is opened: the WAD files are closed, then the
+// unfinished output files discarded (registered the other way round, as the
+// last registered runs first).
+void StartWadCleanups() {
+  AtFatalError(DiscardOutputFiles);
+  AtFatalError(CloseWadFiles);
+}
+}  // namespace
+
 WadPtr BasicWadOpen(const char* filename) {
+  StartWadCleanups();
   // The record is in the list before anything can fail, so that the fatal
   // error's clean-up finds and releases whatever part of it exists.
   WadPtr wad = static_cast<WadPtr>(GetMemory(sizeof(WadFileInfo)));
@@ -403,6 +415,7 @@ static void RemoveTemp(const std::string& temp, int slot) {
 }
 
 FILE* CreateOutputFile(const char* target, bool text) {
+  StartWadCleanups();
   std::string path = target;
   struct stat st;
   bool exists = stat(target, &st) == 0;
@@ -515,6 +528,7 @@ const char* OutputFileTempName(FILE* file) {
 }
 
 const char* CreateScratchFile(const char* target) {
+  StartWadCleanups();
   std::string temp;
   int slot = -1;
   int fd = MakeTempBeside(target, temp, slot);

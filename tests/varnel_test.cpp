@@ -164,4 +164,96 @@ TEST_F(VarnelTest, FatalErrorAfterTheLevelWasDiscarded) {
   fs::remove_all(dir);
 }
 
+// Clean-ups of the registry tests: each prints its name when it runs.
+void CleanupA() { std::printf("[a]"); }
+void CleanupB() { std::printf("[b]"); }
+void CleanupC() { std::printf("[c]"); }
+void CleanupBefore() { std::printf("[before]"); }
+// The beep sounds between the clean-ups before it and those after it.
+void CleanupBeforeBeep() { std::printf("[save beeps=%d]", headless::BeepCount()); }
+void CleanupAfterBeep() { std::printf("[release beeps=%d]", headless::BeepCount()); }
+void CleanupThatFails() {
+  std::printf("[fails]");
+  ProgError("inside the clean-up");
+}
+void ReportOpenState() {
+  std::printf("[gfx=%d wads=%d level=%d]", GfxMode, WadFileList ? 1 : 0, Level ? 1 : 0);
+}
+
+TEST_F(VarnelTest, FatalErrorRunsTheRegisteredCleanupsLastFirstOnceEach) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        AtFatalError(CleanupAfterBeep);
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupB);
+        AtFatalError(CleanupBefore, FatalCleanupTime::BeforeMessage);
+        AtFatalError(CleanupC);
+        AtFatalError(CleanupBeforeBeep, FatalCleanupTime::BeforeBeep);
+        // Registered again: each keeps its first place and runs once.
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupB);
+        AtFatalError(CleanupBefore, FatalCleanupTime::BeforeMessage);
+        AtFatalError(CleanupBeforeBeep, FatalCleanupTime::BeforeBeep);
+        ProgError("stop");
+      },
+      testing::ExitedWithCode(5),
+      "^\\[before\\]\nProgram Error: \\*\\*\\* stop \\*\\*\\*\n\\[save beeps=0\\]"
+      "\\[c\\]\\[b\\]\\[a\\]\\[release beeps=1\\]$");
+}
+
+TEST_F(VarnelTest, FatalErrorInsideACleanupEndsAtOnce) {
+  // The failing clean-up runs once, the second message is not printed, and
+  // the clean-up registered before it does not run: the program ends.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        AtFatalError(CleanupA);
+        AtFatalError(CleanupThatFails);
+        AtFatalError(CleanupC);
+        ProgError("outer");
+      },
+      testing::ExitedWithCode(5),
+      "^\nProgram Error: \\*\\*\\* outer \\*\\*\\*\n\\[c\\]\\[fails\\]$");
+}
+
+TEST_F(VarnelTest, ModulesRegisterTheirCleanupsWhenTheyStart) {
+  // A clean-up registered once the modules have started runs before theirs:
+  // it finds the WAD files and the level still there, the graphics (closed
+  // before the message) already closed, and the recovery copy of the edit
+  // written right after the message; at the exit all are gone.
+  auto dir = fixture::TempDir("fatal3");
+  fixture::Wad w;
+  w.AddLevel("E1M1", fixture::Things({{1, 2, 90, 1, 7}}), {}, {}, fixture::Vertexes({{0, 0}}));
+  w.Write(dir / "main.wad");
+  std::string name = (dir / "main.wad").string();
+  std::string out = (dir / "out.wad").string();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        OpenMainWad(name.c_str());
+        ReadLevelData(1, 1);
+        InitGfx();
+        if (!CreateOutputFile(out.c_str(), false)) _exit(3);
+        StartRecovery(out.c_str());
+        MadeChanges = true;
+        AtFatalError(ReportOpenState);
+        std::atexit(ReportStateAtExit);
+        std::printf("<started>");
+        ProgError("stop");
+      },
+      testing::ExitedWithCode(5),
+      "<started>\nProgram Error: \\*\\*\\* stop \\*\\*\\*\n"
+      "The unsaved changes of the edit are in \"[^\"]*/out\\.wad\\.autosave\"\\.\n"
+      "\\[gfx=0 wads=1 level=1\\]"
+      "\\[state gfx=0 window=0 wads=0 master=0 level=0 things=0 beeps=1\\]\n$");
+  EXPECT_FALSE(fs::exists(out));
+  const fixture::ReadWad kept = fixture::ReadWadFile(out + ".autosave");
+  ASSERT_EQ(kept.entries.size(), 11u);
+  EXPECT_EQ(kept.entries[0].name, "E1M1");
+  // The main WAD file and the recovery copy, no temporary file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  fs::remove_all(dir);
+}
+
 }  // namespace
