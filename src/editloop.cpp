@@ -18,13 +18,10 @@ namespace {
 // Width of the screen margin in which the map scrolls under the pointer.
 constexpr int EdgeMargin = 30;
 
-// Keys made by the mouse buttons.
-constexpr uint16_t MouseIns = 0x5200;
-constexpr uint16_t MouseDel = 0x5300;
-constexpr uint16_t MouseEnter = 0x000D;
-
-int CharCode(uint16_t key) { return key & 0xFF; }
-int ScanCode(uint16_t key) { return key >> 8; }
+// Keys made by the mouse buttons. Enter is its character alone.
+constexpr uint16_t MouseIns = KeyIns;
+constexpr uint16_t MouseDel = KeyDel;
+constexpr uint16_t MouseEnter = CharCode(KeyEnter);
 
 // The key that a change of the mouse buttons stands for (0 for none).
 uint16_t MouseButtonKey(int buttons) {
@@ -127,7 +124,16 @@ void InsertOrDrag() {
   }
 }
 
-void ChangeMode(int mode) {
+// Tab and Shift-Tab step through the editing modes in order, from the last
+// round to the first and back.
+ObjectType NextMode(ObjectType mode) {
+  return mode >= OBJ_SECTORS ? OBJ_THINGS : static_cast<ObjectType>(mode + 1);
+}
+ObjectType PreviousMode(ObjectType mode) {
+  return mode <= OBJ_THINGS ? OBJ_SECTORS : static_cast<ObjectType>(mode - 1);
+}
+
+void ChangeMode(ObjectType mode) {
   EditMode = mode;
   LastObject = -1;
   DragObject = 0;
@@ -157,11 +163,11 @@ bool HandleKey(uint16_t key) {
     SaveChanges = 1;
     return false;
   }
-  if (c == 0x1B) {
+  if (c == CharCode(KeyEsc)) {
     if (!MadeChanges) return false;
     return !ConfirmAbandon();
   }
-  if (scan == 0x3B) {
+  if (scan == ScanCode(KeyF1)) {
     DisplayHelp();
   } else if ((c == '+' || c == '=') && Scale > 1) {
     Scale--;
@@ -169,33 +175,33 @@ bool HandleKey(uint16_t key) {
   } else if ((c == '-' || c == '_') && Scale < 20) {
     Scale++;
     RedrawMap = 1;
-  } else if (scan == 0x48 && PointerY >= MoveSpeed) {
+  } else if (scan == ScanCode(KeyUp) && PointerY >= MoveSpeed) {
     PointerY -= MoveSpeed;
-  } else if (scan == 0x50 && PointerY + MoveSpeed <= ScreenHeight - 1) {
+  } else if (scan == ScanCode(KeyDown) && PointerY + MoveSpeed <= ScreenHeight - 1) {
     PointerY += MoveSpeed;
-  } else if (scan == 0x4B && PointerX >= MoveSpeed) {
+  } else if (scan == ScanCode(KeyLeft) && PointerX >= MoveSpeed) {
     PointerX -= MoveSpeed;
-  } else if (scan == 0x4D && PointerX + MoveSpeed <= ScreenWidth - 1) {
+  } else if (scan == ScanCode(KeyRight) && PointerX + MoveSpeed <= ScreenWidth - 1) {
     PointerX += MoveSpeed;
-  } else if (c == ' ') {
+  } else if (c == CharCode(KeySpace)) {
     MoveSpeed = MoveSpeed == 1 ? 20 : 1;
-  } else if (c == 0x09) {
-    ChangeMode(EditMode >= OBJ_SECTORS ? OBJ_THINGS : EditMode + 1);
-  } else if (scan == 0x0F) {
-    ChangeMode(EditMode <= OBJ_THINGS ? OBJ_SECTORS : EditMode - 1);
+  } else if (c == CharCode(KeyTab)) {
+    ChangeMode(NextMode(EditMode));
+  } else if (scan == ScanCode(KeyShiftTab)) {
+    ChangeMode(PreviousMode(EditMode));
   } else if (c == 'K') {
     // The keyboard pointer for the rest of this editing run.
     if (UseMouse) HideMousePointer();
     UseMouse = 0;
-  } else if (c == 0x0D) {
+  } else if (c == CharCode(KeyEnter)) {
     EditCurrentObject();
     RedrawMap = 1;
-  } else if (scan == 0x53 && CurObject >= 0) {
+  } else if (scan == ScanCode(KeyDel) && CurObject >= 0) {
     MadeChanges = 1;
     DeleteObject(EditMode, CurObject);
     DragObject = 0;
     RedrawMap = 1;
-  } else if (scan == 0x52) {
+  } else if (scan == ScanCode(KeyIns)) {
     InsertOrDrag();
   } else {
     Beep();

@@ -297,7 +297,9 @@ void RunEngine(char* const argv[]);
 // Editor state and object types (edit.cpp)
 // ---------------------------------------------------------------------------
 
-enum ObjectType {
+// The editing modes are the first six. The type is int-sized with every int a
+// valid value, so that a mode read from anywhere can be held and tested.
+enum ObjectType : int {
   OBJ_THINGS = 1,
   OBJ_LINEDEFS = 2,
   OBJ_SIDEDEFS = 3,
@@ -316,7 +318,7 @@ extern int OrigX, OrigY;                // map point shown at the screen centre
 extern int Scale;                       // map units per screen pixel, 1 to 20
 extern int PointerX, PointerY;          // pointer in screen pixels
 extern int MoveSpeed;                   // pointer step and scroll unit: 20 or 1
-extern int EditMode;                    // current object type, 1 to 6
+extern ObjectType EditMode;             // current object type, 1 to 6
 extern int CurObject;                   // object under the pointer, -1 for none
 extern int LastObject;                  // last object picked in this mode, -1 for none
 extern int DragObject;                  // 1 while dragging
@@ -335,8 +337,8 @@ const char* GetEditObjectType();
 void EditorLoop();
 void DrawMap();
 void GetCurObject();
-void InsertObject(int objtype);
-void DeleteObject(int objtype, int objnum);
+void InsertObject(ObjectType objtype);
+void DeleteObject(ObjectType objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);
 void EditLineDefInfo();
 void EditSideDefInfo();
