@@ -7,6 +7,11 @@
 //    loop per second, each with a full repaint, against the display's 60
 //    frames per second.
 // 3. The cost of one full repaint of E1M5 against the 16.7 ms of a frame.
+// 4. The same drags of a vertex on a generated level of the format's largest
+//    size (32767 line definitions, vertexes and segments), with the undo
+//    history kept as always; then 1000 drags of that vertex in the window,
+//    and the memory their undo steps hold; and the time one recovery copy of
+//    that level takes to write, against a frame.
 //
 // Input comes from a second thread that pushes SDL events, as the window
 // system would; it only sleeps and pushes, and the counting is done by the
@@ -15,13 +20,19 @@
 // number of them, so the passes with a repaint are the growth of the frame
 // generation divided by the operations of one repaint.
 #include <SDL.h>
+#include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "display_module.h"
 #include "platform.h"
@@ -65,14 +76,16 @@ void PushButton(bool down, int x, int y) {
   SDL_PushEvent(&e);
 }
 
-void PushQ() {
+void PushKey(SDL_Keycode sym, SDL_Scancode scancode) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = SDLK_q;
-  e.key.keysym.scancode = SDL_SCANCODE_Q;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
   SDL_PushEvent(&e);
 }
+
+void PushQ() { PushKey(SDLK_q, SDL_SCANCODE_Q); }
 
 struct Run {
   double cpu = 0, wall = 0;
@@ -151,6 +164,122 @@ double DragScript(int px, int py, double seconds, bool moving) {
   return held;
 }
 
+// A patch WAD of E1M9 at the format's limits: 32767 vertexes on a grid
+// 360 map units apart over the whole coordinate range, a polyline of 32767
+// line definitions through them (the last one closing it), one side
+// definition each in one sector, and 32767 segments along the lines.
+std::string WriteGeneratedLevel(const std::string& folder) {
+  constexpr int N = 32767, Row = 181, Step = 360;
+  std::vector<uint8_t> data, dir;
+  auto put16 = [](std::vector<uint8_t>& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+  };
+  auto put32 = [&](std::vector<uint8_t>& b, int v) {
+    put16(b, v & 0xFFFF);
+    put16(b, (v >> 16) & 0xFFFF);
+  };
+  auto entry = [&](const char* name, const std::vector<uint8_t>& bytes) {
+    put32(dir, bytes.empty() ? 0 : 12 + int(data.size()));
+    put32(dir, int(bytes.size()));
+    char n[8] = {};
+    std::memcpy(n, name, std::min<size_t>(std::strlen(name), 8));
+    dir.insert(dir.end(), n, n + 8);
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  };
+  std::vector<uint8_t> things, lines, sides, vertexes, segs, ssectors{0, 0, 0, 0}, sectors;
+  for (int i = 0; i < 8; i++)
+    for (int v : {i * 1000 - 4000, 4000, 0, 3001, 7}) put16(things, v);
+  for (int n = 0; n < N; n++) {
+    const int row = n / Row, col = row % 2 ? Row - 1 - n % Row : n % Row;  // a snake
+    put16(vertexes, col * Step - 32400);
+    put16(vertexes, row * Step - 32400);
+    for (int v : {n, (n + 1) % N, 1, 0, 0, n, -1}) put16(lines, v);
+    for (int v : {0, 0}) put16(sides, v);
+    for (int t = 0; t < 3; t++) sides.insert(sides.end(), {'-', 0, 0, 0, 0, 0, 0, 0});
+    put16(sides, 0);
+    for (int v : {n, (n + 1) % N, 0, n, 0, 0}) put16(segs, v);
+  }
+  for (int v : {0, 128}) put16(sectors, v);
+  for (const char* t : {"FLOOR4_8", "CEIL3_5"}) sectors.insert(sectors.end(), t, t + 8);
+  for (int v : {160, 0, 0}) put16(sectors, v);
+  entry("E1M9", {});
+  entry("THINGS", things);
+  entry("LINEDEFS", lines);
+  entry("SIDEDEFS", sides);
+  entry("VERTEXES", vertexes);
+  entry("SEGS", segs);
+  entry("SSECTORS", ssectors);
+  entry("NODES", {});
+  entry("SECTORS", sectors);
+  entry("REJECT", {});
+  entry("BLOCKMAP", {});
+  std::vector<uint8_t> file{'P', 'W', 'A', 'D'};
+  put32(file, 11);
+  put32(file, 12 + int(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  file.insert(file.end(), dir.begin(), dir.end());
+  const std::string path = folder + "/huge.wad";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size()) return "";
+  std::fclose(f);
+  return path;
+}
+
+// The first vertex whose screen position at the editor's start lies well
+// inside the screen.
+bool FindVertexOnScreen(int& px, int& py) {
+  const int origX = (MinX + MaxX) / 2, origY = (MinY + MaxY) / 2;
+  for (int n = 0; n < NumVertexes; n++) {
+    const int x = (Vertexes[n].x - origX) / 10 + 319, y = (origY - Vertexes[n].y) / 10 + 239;
+    if (x >= 200 && x <= 440 && y >= 150 && y <= 330) {
+      px = x;
+      py = y;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Tab three times: Vertexes mode, then the drag script.
+double VertexDragScript(int px, int py, double seconds, bool moving) {
+  Sleep(0.3);
+  for (int i = 0; i < 3; i++) PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+  return DragScript(px, py, seconds, moving);
+}
+
+// `drags` drags of the vertex at (px, py) 20 pixels to the right and back,
+// each its own step, paced so that every press and release is a pass of
+// its own; then Q.
+double RepeatedDrags(int px, int py, int drags) {
+  Sleep(0.3);
+  for (int i = 0; i < 3; i++) PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+  Sleep(0.2);
+  for (int i = 0; i < drags; i++) {
+    const int from = i % 2 ? px + 20 : px, to = i % 2 ? px : px + 20;
+    PushMotion(from, py);
+    Sleep(0.012);
+    PushButton(true, from, py);
+    Sleep(0.012);
+    PushMotion(to, py);
+    Sleep(0.012);
+    PushButton(false, to, py);
+    Sleep(0.012);
+  }
+  Sleep(0.2);
+  PushQ();
+  return 0.0;
+}
+
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 }  // namespace
 
 int main() {
@@ -201,7 +330,59 @@ int main() {
   const double repaintMs = Since(start) * 1000.0 / repaints;
   TermGfx();
   ForgetLevelData();
+
+  // 4. The generated level.
+  char folder[] = "/tmp/varnel_bench_XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  const std::string huge = WriteGeneratedLevel(folder);
+  if (huge.empty()) return 1;
+  std::fflush(stdout);
+  OpenPatchWad(huge.c_str());
+  ReadLevelData(1, 9);
+  int vx = 0, vy = 0;
+  if (!FindVertexOnScreen(vx, vy)) {
+    std::fprintf(stderr, "editor_sdl: no vertex of the generated level on the first screen\n");
+    return 1;
+  }
+  const int hugeLines = NumLineDefs, hugeVertexes = NumVertexes, hugeSegs = NumSegs;
+  auto vertexDrag = [&](bool moving, double seconds) {
+    const Run r = RunEditor([=] { return VertexDragScript(vx, vy, seconds, moving); });
+    TermGfx();
+    return r;
+  };
+  const Run hStillShort = vertexDrag(false, 1.0), hStillLong = vertexDrag(false, 7.0);
+  const Run hMovingShort = vertexDrag(true, 1.0), hMovingLong = vertexDrag(true, 7.0);
+  InitGfx();
+  EditMode = OBJ_VERTEXES;
+  const uint32_t hugePerRepaint = OpsPerRepaint();
+  const auto hStart = Clock::now();
+  for (int i = 0; i < 50; i++) DrawMap();
+  const double hugeRepaintMs = Since(hStart) * 1000.0 / 50;
+  TermGfx();
+
+  // 1000 drags, all held for undo at the end of the run.
+  const long rss0 = ResidentKiB();
+  RunEditor([=] { return RepeatedDrags(vx, vy, 1000); });
+  TermGfx();
+  const size_t undoBytes = UndoMemory();
+  const size_t undoSteps = UndoStepsHeld();
+  const long rss1 = ResidentKiB();
+
+  // One recovery copy of the level: the median of 21 writes.
+  const std::string copy = std::string(folder) + "/copy.wad";
+  std::vector<double> writes;
+  for (int i = 0; i < 21; i++) {
+    const auto t = Clock::now();
+    if (!WriteLevelCopy(copy.c_str())) return 1;
+    writes.push_back(Since(t) * 1000.0);
+  }
+  std::sort(writes.begin(), writes.end());
+  const double copyMs = writes[writes.size() / 2];
+  ForgetLevelData();
   CloseWadFiles();
+  std::remove(copy.c_str());
+  std::remove(huge.c_str());
+  rmdir(folder);
 
   auto passesPerSecond = [&](const Run& shortRun, const Run& longRun) {
     return (double(longRun.ops) - double(shortRun.ops)) / perRepaint /
@@ -223,5 +404,34 @@ int main() {
               100.0 * movingLong.cpu / movingLong.wall);
   std::printf("one repaint of E1M5: %.2f ms = %.2f of a 16.7 ms frame\n", repaintMs,
               repaintMs / (1000.0 / 60.0));
+
+  auto hugeRate = [&](const Run& shortRun, const Run& longRun) {
+    return (double(longRun.ops) - double(shortRun.ops)) / hugePerRepaint /
+           (longRun.dragWall - shortRun.dragWall);
+  };
+  const double hStill = hugeRate(hStillShort, hStillLong);
+  const double hMoving = hugeRate(hMovingShort, hMovingLong);
+  std::printf("\nGenerated level: %d line definitions, %d vertexes, %d segments; undo on\n",
+              hugeLines, hugeVertexes, hugeSegs);
+  std::printf("drag of a vertex, %d drawing operations per repaint:\n", int(hugePerRepaint));
+  std::printf(
+      "  mouse still:  %.1f passes/s with a full repaint = %.2f x 60 per second"
+      " (E1M5 thing drag: %.1f)\n",
+      hStill, hStill / 60.0, still);
+  std::printf(
+      "  mouse moving: %.1f passes/s with a full repaint = %.2f x 60 per second"
+      " (E1M5 thing drag: %.1f)\n",
+      hMoving, hMoving / 60.0, moving);
+  std::printf("one repaint: %.2f ms = %.2f of a 16.7 ms frame (E1M5: %.2f ms)\n", hugeRepaintMs,
+              hugeRepaintMs / (1000.0 / 60.0), repaintMs);
+  // A drag whose press and release fell into one pass is no step, so the
+  // figure for 1000 steps is scaled from the steps held.
+  const double perStep = undoSteps ? double(undoBytes) / double(undoSteps) : 0.0;
+  std::printf(
+      "1000 drags in the window: %zu undo steps held in %zu bytes (%.0f bytes a step);"
+      " 1000 steps: %.3f MiB (goal: at most 16 MiB); resident size grew by %ld KiB\n",
+      undoSteps, undoBytes, perStep, perStep * 1000.0 / (1024.0 * 1024.0), rss1 - rss0);
+  std::printf("one recovery copy of the level: %.2f ms = %.2f of a 16.7 ms frame\n", copyMs,
+              copyMs / (1000.0 / 60.0));
   return 0;
 }

@@ -20,7 +20,8 @@ SPtr Sectors = nullptr;
 int16_t NumThings = 0, NumLineDefs = 0, NumSideDefs = 0, NumVertexes = 0, NumSegs = 0,
         NumSSectors = 0, NumSectors = 0;
 int16_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
-LevelGeometry SavedGeometry = {0, 0, 0, 0, nullptr, nullptr, nullptr};
+LevelGeometry SavedGeometry = {0, 0, 0, 0, nullptr, nullptr, nullptr, false};
+RebuiltDerived RebuiltEntries = {false, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
 
 int OrigX, OrigY;
 int Scale;
@@ -88,6 +89,7 @@ void RefuseOtherFormats(const char* levelname) {
 
 void ReleaseGeometry() {
   SavedGeometry.numVertexes = SavedGeometry.numLineDefs = 0;
+  SavedGeometry.stale = false;
   SavedGeometry.numSideDefs = SavedGeometry.numSectors = 0;
   FreeMemory(SavedGeometry.vertexes);
   SavedGeometry.vertexes = nullptr;
@@ -99,7 +101,35 @@ void ReleaseGeometry() {
 
 size_t Records(int16_t count) { return count > 0 ? static_cast<size_t>(count) : 0; }
 
+void ReleaseHeld(HeldEntry& e) {
+  FreeMemory(e.bytes);
+  e.bytes = nullptr;
+  e.size = 0;
+}
+
+void ReleaseRebuiltEntries() {
+  RebuiltEntries.held = false;
+  ReleaseHeld(RebuiltEntries.nodes);
+  ReleaseHeld(RebuiltEntries.reject);
+  ReleaseHeld(RebuiltEntries.blockmap);
+}
+
+void Hold(HeldEntry& e, const uint8_t* bytes, size_t size) {
+  e.bytes = static_cast<uint8_t*>(GetMemory(size));
+  if (size > 0) std::memcpy(e.bytes, bytes, size);
+  e.size = static_cast<int32_t>(size);
+}
+
 }  // namespace
+
+void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* reject,
+                        size_t rejectSize, const uint8_t* blockmap, size_t blockmapSize) {
+  ReleaseRebuiltEntries();
+  Hold(RebuiltEntries.nodes, nodes, nodesSize);
+  Hold(RebuiltEntries.reject, reject, rejectSize);
+  Hold(RebuiltEntries.blockmap, blockmap, blockmapSize);
+  RebuiltEntries.held = true;
+}
 
 void MarkLevelGeometrySaved() {
   ReleaseGeometry();
@@ -119,10 +149,12 @@ void MarkLevelGeometrySaved() {
   SavedGeometry.numLineDefs = NumLineDefs;
   SavedGeometry.numSideDefs = NumSideDefs;
   SavedGeometry.numSectors = NumSectors;
+  SavedGeometry.stale = false;
 }
 
 bool LevelGeometryChanged() {
   const LevelGeometry& g = SavedGeometry;
+  if (g.stale) return true;
   if (g.numVertexes != NumVertexes || g.numLineDefs != NumLineDefs ||
       g.numSideDefs != NumSideDefs || g.numSectors != NumSectors)
     return true;
@@ -185,12 +217,16 @@ void ReadLevelData(int16_t game, int16_t level) {
     if (v.y > MaxY) MaxY = v.y;
   }
   MarkLevelGeometrySaved();
+  // Lines without a single segment or sub-sector cannot be played: the
+  // first save builds the derived data.
+  SavedGeometry.stale = NumLineDefs > 0 && (NumSegs == 0 || NumSSectors == 0);
 }
 
 void ForgetLevelData() {
   // Each pointer is emptied as its block is released, so that this may run
   // again at any time (the fatal error calls it whether a level is loaded
   // or not).
+  ForgetUndoSteps();  // the history belongs to the level
   Level = nullptr;
   NumThings = 0;
   FreeMemory(Things);
@@ -215,6 +251,7 @@ void ForgetLevelData() {
   FreeMemory(Sectors);
   Sectors = nullptr;
   ReleaseGeometry();
+  ReleaseRebuiltEntries();
   // The names of textures and flats belong to the editing run.
   ForgetTextureNames();
 }

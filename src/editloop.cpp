@@ -38,6 +38,10 @@ uint16_t MouseButtonKey(int buttons) {
   }
 }
 
+// Keys of the commands beyond the original's: Ctrl-Z, Ctrl-Y (and
+// Ctrl-Shift-Z) and Ctrl-S, told by their characters.
+constexpr int CtrlS = 0x13, CtrlY = 0x19, CtrlZ = 0x1A;
+
 // While Ins or the left button holds a thing or a vertex, it is moved to the
 // map position under the pointer on every pass, before the map is redrawn,
 // so that it follows the pointer as it moves.
@@ -49,6 +53,7 @@ void DragCurrentObject() {
     Vertexes[CurObject].x = PointerMapX();
     Vertexes[CurObject].y = PointerMapY();
   }
+  NoteLevelChange();
   MadeChanges = 1;
   RedrawMap = 1;
 }
@@ -64,8 +69,29 @@ void RecomputeSegAngles(int vertex) {
       continue;
     const int dx = Vertexes[seg.end].x - Vertexes[seg.start].x;
     const int dy = Vertexes[seg.end].y - Vertexes[seg.start].y;
+    NoteRecordChange(OBJ_SEGS, n);
     seg.angle = static_cast<int16_t>(ComputeAngle(dx, dy));
   }
+}
+
+// Closes the step of the command that just changed the level.
+void EndChangeStep() {
+  if (EndUndoStep()) NoteLevelChange();
+}
+
+// A drag ends: its step holds the object as picked up and as dropped.
+void EndDrag() {
+  if (!DragObject) return;
+  DragObject = 0;
+  EndChangeStep();
+}
+
+// After an undo or redo the level counts as changed unless it is back as it
+// was last saved (or loaded).
+void LevelStepped() {
+  MadeChanges = AtSavedStep() ? 0 : 1;
+  NoteLevelChange();
+  RedrawMap = 1;
 }
 
 // Enter: the property editor of the current mode.
@@ -76,6 +102,8 @@ void EditCurrentObject() {
         // Over nothing: the default thing given to new things.
         EditThingInfo(&DefType, &DefAngle, &DefWhen);
       } else {
+        BeginUndoStep();
+        NoteRecordChange(OBJ_THINGS, CurObject);
         Thing& thing = Things[CurObject];
         int type = thing.type, angle = thing.angle, when = thing.when;
         EditThingInfo(&type, &angle, &when);
@@ -91,18 +119,24 @@ void EditCurrentObject() {
           thing.when = static_cast<int16_t>(when);
           MadeChanges = 1;
         }
+        EndChangeStep();
       }
       break;
     case OBJ_LINEDEFS:
-      EditLineDefInfo();
-      MadeChanges = 1;
-      break;
     case OBJ_SIDEDEFS:
-      EditSideDefInfo();
-      MadeChanges = 1;
-      break;
     case OBJ_SECTORS:
-      EditSectorInfo();
+      // Whatever one answer of the editor changed in these arrays is one step.
+      BeginUndoStep();
+      WatchRecords(OBJ_LINEDEFS);
+      WatchRecords(OBJ_SIDEDEFS);
+      WatchRecords(OBJ_SECTORS);
+      if (EditMode == OBJ_LINEDEFS)
+        EditLineDefInfo();
+      else if (EditMode == OBJ_SIDEDEFS)
+        EditSideDefInfo();
+      else
+        EditSectorInfo();
+      EndChangeStep();
       MadeChanges = 1;
       break;
     default:
@@ -112,13 +146,24 @@ void EditCurrentObject() {
 }
 
 // Ins: drop or pick up the object under the pointer, or insert a new one.
+// A drag is one step of the history, from pick-up to drop.
 void InsertOrDrag() {
   if (CurObject >= 0) {
-    if (EditMode == OBJ_VERTEXES && DragObject) RecomputeSegAngles(CurObject);
-    DragObject = !DragObject;
+    if (DragObject) {
+      if (EditMode == OBJ_VERTEXES) RecomputeSegAngles(CurObject);
+      EndDrag();
+    } else {
+      BeginUndoStep();
+      if (EditMode == OBJ_THINGS || EditMode == OBJ_VERTEXES) NoteRecordChange(EditMode, CurObject);
+      DragObject = 1;
+    }
   } else {
     MadeChanges = 1;
+    BeginUndoStep();
+    const int before = NumThings;
     InsertObject(EditMode);
+    if (NumThings > before) NoteRecordInsert(OBJ_THINGS, NumThings - 1);
+    EndChangeStep();
     DragObject = 0;
     RedrawMap = 1;
   }
@@ -136,7 +181,41 @@ ObjectType PreviousMode(ObjectType mode) {
 void ChangeMode(ObjectType mode) {
   EditMode = mode;
   LastObject = -1;
-  DragObject = 0;
+  EndDrag();
+  RedrawMap = 1;
+}
+
+// Ctrl-Z: the last step is undone; a drag under way ends first, so that it
+// is the step undone and the object goes back where it was picked up.
+void UndoCommand() {
+  EndDrag();
+  if (!UndoLastStep()) {
+    Beep();
+    return;
+  }
+  LevelStepped();
+}
+
+// Ctrl-Y, Ctrl-Shift-Z: the step undone last is done again. Nothing can be
+// redone while a drag is under way: it is a new change.
+void RedoCommand() {
+  if (DragObject || !RedoNextStep()) {
+    Beep();
+    return;
+  }
+  LevelStepped();
+}
+
+// Ctrl-S: the level is saved now, as Q saves it, and the editing goes on.
+// It is written also when nothing changed: the user asked for the file.
+void SaveCommand() {
+  EndDrag();
+  if (UseMouse) HideMousePointer();
+  SaveLevelInPlace();
+  if (UseMouse) ShowMousePointer();
+  MadeChanges = 0;
+  MarkUndoSaved();
+  NoteLevelSaved();
   RedrawMap = 1;
 }
 
@@ -198,11 +277,20 @@ bool HandleKey(uint16_t key) {
     RedrawMap = 1;
   } else if (scan == ScanCode(KeyDel) && CurObject >= 0) {
     MadeChanges = 1;
+    EndDrag();
+    BeginUndoStep();
+    if (EditMode == OBJ_THINGS) NoteRecordDelete(OBJ_THINGS, CurObject);
     DeleteObject(EditMode, CurObject);
-    DragObject = 0;
+    EndChangeStep();
     RedrawMap = 1;
   } else if (scan == ScanCode(KeyIns)) {
     InsertOrDrag();
+  } else if (c == CtrlZ && !KeyShifted()) {
+    UndoCommand();
+  } else if (c == CtrlY || c == CtrlZ) {
+    RedoCommand();
+  } else if (c == CtrlS) {
+    SaveCommand();
   } else {
     Beep();
   }
@@ -271,6 +359,7 @@ void EditorLoop() {
   EditMode = OBJ_THINGS;
   DragObject = 0;
   RedrawMap = 1;
+  ForgetUndoSteps();
 
   for (;;) {
     uint16_t key = 0;
@@ -293,6 +382,7 @@ void EditorLoop() {
     // waits up to one display frame. A key made by the mouse takes the place
     // of the keyboard; a waiting keyboard key stays for a later pass.
     const bool keyWaiting = KeyWaiting();
+    StopIfSignalled();
     if (key == 0 && keyWaiting) key = ReadKey();
 
     if (key != 0) {
@@ -302,5 +392,6 @@ void EditorLoop() {
     }
 
     ScrollAtEdges();
+    KeepRecoveryCopy();
   }
 }

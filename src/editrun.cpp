@@ -21,13 +21,31 @@ SavedName* SavedNames = nullptr;
 
 }  // namespace
 
+namespace {
+// The patch file of the edit under way, and whether Ctrl-S wrote it.
+const char* EditFile = nullptr;
+bool SavedInPlace = false;
+}  // namespace
+
+void SaveLevelInPlace() {
+  if (!EditFile) return;
+  SaveLevelData(EditFile);
+  SavedInPlace = true;
+}
+
 void EditLevel(int16_t game, int16_t level, const char* dest) {
   const size_t length = strlen(dest) + 1;
   char* outfile = static_cast<char*>(GetMemory(length));
   memcpy(outfile, dest, length);
 
+  // A stop signal during the edit is acted on by the editor, which keeps
+  // the unsaved changes in the recovery copy first.
+  DeferStopSignals(true);
+  EditFile = outfile;
+  SavedInPlace = false;
   ReadLevelData(game, level);
   ReadTextureNames();
+  StartRecovery(outfile);
   InitGfx();
   CheckMouseDriver();  // anew for every run, once the window is open
   EditorLoop();
@@ -41,11 +59,18 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
   else
     SaveLevelData(outfile);
 
+  // The edit is over: what it changed is saved or abandoned.
+  EndRecovery();
+  EditFile = nullptr;
+
   // The level is forgotten before the new file is opened, so the overlay
   // never meets loaded level data.
   ForgetLevelData();
+  DeferStopSignals(false);
 
-  if (save) {
+  // A file saved by Ctrl-S is laid over the master directory also when the
+  // edit ended without saving again, so the two never disagree.
+  if (save || SavedInPlace) {
     auto* saved = static_cast<SavedName*>(GetMemory(sizeof(SavedName)));
     saved->next = SavedNames;
     saved->name = outfile;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -78,6 +79,21 @@ int32_t RecordBytes(int16_t count, size_t recordSize) {
   return count > 0 ? static_cast<int32_t>(count) * static_cast<int32_t>(recordSize) : 0;
 }
 
+// The rebuilt entry held in memory for position 7 (NODES), 9 (REJECT) or 10
+// (BLOCKMAP) of a level, or nullptr when that entry comes from the master
+// directory.
+const HeldEntry* HeldAt(int n) {
+  if (!RebuiltEntries.held) return nullptr;
+  return n == 7   ? &RebuiltEntries.nodes
+         : n == 9 ? &RebuiltEntries.reject
+                  : &RebuiltEntries.blockmap;
+}
+
+int32_t DerivedSize(MDirPtr node, int n) {
+  const HeldEntry* held = HeldAt(n);
+  return held ? held->size : node->dir.size;
+}
+
 }  // namespace
 
 void SaveLevelData(const char* outfile) {
@@ -117,10 +133,10 @@ void SaveLevelData(const char* outfile) {
       {"VERTEXES", RecordBytes(NumVertexes, sizeof(Vertex))},
       {"SEGS\0\0\0\0", RecordBytes(NumSegs, sizeof(Seg))},
       {"SSECTORS", RecordBytes(NumSSectors, sizeof(SSector))},
-      {nodes[7]->dir.name, nodes[7]->dir.size},
+      {nodes[7]->dir.name, DerivedSize(nodes[7], 7)},
       {"SECTORS\0", RecordBytes(NumSectors, sizeof(Sector))},
-      {nodes[9]->dir.name, nodes[9]->dir.size},
-      {nodes[10]->dir.name, nodes[10]->dir.size},
+      {nodes[9]->dir.name, DerivedSize(nodes[9], 9)},
+      {nodes[10]->dir.name, DerivedSize(nodes[10], 10)},
   };
   // Offsets in a WAD file are signed 32-bit numbers.
   for (int n : {7, 9, 10})
@@ -144,10 +160,19 @@ void SaveLevelData(const char* outfile) {
   WriteRecords(file, Vertexes, NumVertexes, copy.bytes);
   WriteRecords(file, Segs, NumSegs, copy.bytes);
   WriteRecords(file, SSectors, NumSSectors, copy.bytes);
-  CopyEntry(file, nodes[7], copy.bytes);
+  // NODES, REJECT and BLOCKMAP: as rebuilt at an earlier save of this edit,
+  // which go with the segments and sub-sectors in memory, or else as the
+  // master directory has them.
+  auto derived = [&](int n) {
+    if (const HeldEntry* held = HeldAt(n))
+      WriteBytes(file, held->bytes, held->size);
+    else
+      CopyEntry(file, nodes[n], copy.bytes);
+  };
+  derived(7);
   WriteRecords(file, Sectors, NumSectors, copy.bytes);
-  CopyEntry(file, nodes[9], copy.bytes);
-  CopyEntry(file, nodes[10], copy.bytes);
+  derived(9);
+  derived(10);
   int32_t dirstart = static_cast<int32_t>(total);
 
   // The directory: each entry starts where the one before it ended, the
@@ -167,6 +192,140 @@ void SaveLevelData(const char* outfile) {
   // What the level's derived data depends on has changed: it is rebuilt in
   // the written file before the file is put in place. Otherwise the file
   // keeps exactly the bytes written above.
-  if (LevelGeometryChanged()) RebuildLevelNodes(file, outfile, levelName);
+  if (LevelGeometryChanged() && RebuildLevelNodes(file, outfile, levelName)) {
+    // The segments in memory are new: the undo history's changes of the
+    // old ones no longer apply (undoing a vertex drag after this moves the
+    // vertex back; the next save rebuilds). The vertexes keep their numbers,
+    // the split points following them, so their changes still apply. The
+    // derived data now fits the geometry: a save that changes no more than
+    // things or properties copies it as it is.
+    ForgetUndoRecords(OBJ_SEGS);
+    MarkLevelGeometrySaved();
+  }
   CommitOutputFile(file);
+}
+
+namespace {
+
+// Appends `size` bytes to a growing block; false when memory runs out.
+struct ByteBlock {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ByteBlock() = default;
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+  ~ByteBlock() { std::free(bytes); }
+};
+
+// Reads a copied entry straight from its WAD file's stream, so that a
+// failure is a false result and never a fatal error.
+bool ReadEntryInto(MDirPtr node, uint8_t* into) {
+  FILE* f = node->wadfile ? node->wadfile->fileinfo : nullptr;
+  if (!f || node->dir.size < 0) return false;
+  if (node->dir.size == 0) return true;
+  if (std::fseek(f, node->dir.start, SEEK_SET) != 0) return false;
+  return std::fread(into, 1, static_cast<size_t>(node->dir.size), f) ==
+         static_cast<size_t>(node->dir.size);
+}
+
+template <class T>
+uint8_t* PutRecords(uint8_t* at, const T* records, int16_t count) {
+  const size_t bytes = count > 0 ? static_cast<size_t>(count) * sizeof(T) : 0;
+  if (bytes) std::memcpy(at, records, bytes);
+  levelrecords::SwapFileOrder<T>(at, bytes / sizeof(T));
+  return at + bytes;
+}
+
+}  // namespace
+
+bool WriteLevelCopy(const char* outfile) {
+  if (!Level) return false;
+  MDirPtr nodes[LevelEntries];
+  nodes[0] = Level;
+  for (int n = 1; n < LevelEntries; n++) {
+    nodes[n] = nodes[n - 1]->next;
+    if (!nodes[n]) return false;
+  }
+  if (FindOpenWadFile(outfile)) return false;
+
+  // Derived data that no longer fits the geometry (it moved since the last
+  // save) is left out, all five entries empty: a level loaded so has no
+  // sub-sectors, and its first save builds them (ReadLevelData). Otherwise
+  // the copy has what a save would write.
+  const bool derived = !LevelGeometryChanged();
+  const int32_t sizes[LevelEntries] = {
+      0,
+      RecordBytes(NumThings, sizeof(Thing)),
+      RecordBytes(NumLineDefs, sizeof(LineDef)),
+      RecordBytes(NumSideDefs, sizeof(SideDef)),
+      RecordBytes(NumVertexes, sizeof(Vertex)),
+      derived ? RecordBytes(NumSegs, sizeof(Seg)) : 0,
+      derived ? RecordBytes(NumSSectors, sizeof(SSector)) : 0,
+      derived ? DerivedSize(nodes[7], 7) : 0,
+      RecordBytes(NumSectors, sizeof(Sector)),
+      derived ? DerivedSize(nodes[9], 9) : 0,
+      derived ? DerivedSize(nodes[10], 10) : 0,
+  };
+  const char* names[LevelEntries] = {
+      Level->dir.name, "THINGS\0\0",       "LINEDEFS",          "SIDEDEFS",
+      "VERTEXES",      "SEGS\0\0\0\0",     "SSECTORS",          nodes[7]->dir.name,
+      "SECTORS\0",     nodes[9]->dir.name, nodes[10]->dir.name,
+  };
+  int64_t total = 12;
+  for (int32_t size : sizes) {
+    if (size < 0) return false;
+    total += size;
+  }
+  if (total + 16 * LevelEntries > INT32_MAX) return false;
+
+  // The whole file is put together in memory and written in one go.
+  ByteBlock block;
+  block.size = static_cast<size_t>(total) + 16 * LevelEntries;
+  block.bytes = static_cast<uint8_t*>(std::malloc(block.size));
+  if (!block.bytes) return false;
+  uint8_t* at = block.bytes;
+  std::memcpy(at, "PWAD", 4);
+  PutLE32(at + 4, LevelEntries);
+  PutLE32(at + 8, static_cast<int32_t>(total));
+  at += 12;
+  at = PutRecords(at, Things, NumThings);
+  at = PutRecords(at, LineDefs, NumLineDefs);
+  at = PutRecords(at, SideDefs, NumSideDefs);
+  at = PutRecords(at, Vertexes, NumVertexes);
+  // NODES, REJECT or BLOCKMAP: held after a rebuild, or read from the WAD
+  // file the master directory finds it in.
+  auto putDerived = [&](int n) {
+    if (sizes[n] == 0) return true;
+    const HeldEntry* held = HeldAt(n);
+    if (held)
+      std::memcpy(at, held->bytes, static_cast<size_t>(held->size));
+    else if (!ReadEntryInto(nodes[n], at))
+      return false;
+    at += sizes[n];
+    return true;
+  };
+  if (derived) {
+    at = PutRecords(at, Segs, NumSegs);
+    at = PutRecords(at, SSectors, NumSSectors);
+  }
+  if (!putDerived(7)) return false;
+  at = PutRecords(at, Sectors, NumSectors);
+  if (!putDerived(9) || !putDerived(10)) return false;
+  int32_t offset = 12;
+  for (int n = 0; n < LevelEntries; n++) {
+    PutLE32(at, offset);
+    PutLE32(at + 4, sizes[n]);
+    std::memcpy(at + 8, names[n], 8);
+    at += 16;
+    offset += sizes[n];
+  }
+
+  FILE* file = CreateOutputFile(outfile, false);
+  if (!file) return false;
+  const bool written = std::fwrite(block.bytes, 1, block.size, file) == block.size;
+  if (!written) {
+    DiscardOutputFile(file);
+    return false;
+  }
+  return TryCommitOutputFile(file);
 }

@@ -472,6 +472,10 @@ std::string Rebuild(FILE* patch, const char* outfile, const char* levelName,
   ReplaceArray(Vertexes, NumVertexes, rebuilt.entry[VERTEXES]);
   ReplaceArray(Segs, NumSegs, rebuilt.entry[SEGS]);
   ReplaceArray(SSectors, NumSSectors, rebuilt.entry[SSECTORS]);
+  const Bytes &nodes = rebuilt.entry[NODES], &reject = rebuilt.entry[REJECT],
+              &blockmap = rebuilt.entry[BLOCKMAP];
+  HoldRebuiltEntries(nodes.data(), nodes.size(), reject.data(), reject.size(), blockmap.data(),
+                     blockmap.size());
   return std::string();
 }
 

@@ -111,6 +111,7 @@ void ProgError(const char* errstr, ...) {
     va_end(args);
     std::printf(" ***\n");
     std::fflush(stdout);
+    WriteRecoveryNow();  // an edit under way keeps its unsaved changes
     Beep();
     ForgetLevelData();
     CloseWadFiles();
@@ -125,15 +126,30 @@ void ProgError(const char* errstr, ...) {
 // ---------------------------------------------------------------------------
 
 namespace {
+// While set, a stop is only recorded in PendingStop and the handler returns.
+volatile sig_atomic_t DeferStops = 0;
+volatile sig_atomic_t PendingStop = 0;
+bool StopHandlersInstalled = false;
+
 void OnStopSignal(int sig) {
+  if (DeferStops) {
+    PendingStop = sig;
+    return;
+  }
   StopCleanup();
   StopBySignal(sig);
 }
 }  // namespace
 
 void InstallStopHandlers() {
+  StopHandlersInstalled = true;
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
+  // The handler returns only while stops are deferred: then a read or a
+  // wait it interrupted goes on instead of failing (a console write to a
+  // pipe, say). Waits with a timeout (poll, the window's event wait) return
+  // early all the same, and their callers look for the stop.
+  sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   // While one stop is handled, another one waits: the clean-up runs once.
   for (int sig : StopSignals) sigaddset(&sa.sa_mask, sig);
@@ -170,6 +186,24 @@ void BlockStopSignals(sigset_t* saved) {
 }
 
 void RestoreStopSignals(const sigset_t* saved) { sigprocmask(SIG_SETMASK, saved, nullptr); }
+
+void DeferStopSignals(bool defer) {
+  if (defer && !StopHandlersInstalled) InstallStopHandlers();
+  DeferStops = defer;
+  if (!defer && PendingStop) EndByDeferredStop(PendingStop);
+}
+
+int PendingStopSignal() { return PendingStop; }
+
+void EndByDeferredStop(int sig) {
+  TermGfx();
+  std::fflush(stdout);
+  // From here a second stop ends the program through the handler, which
+  // does the same clean-up.
+  DeferStops = 0;
+  StopCleanup();
+  StopBySignal(sig);
+}
 
 namespace {
 #ifdef VARNEL_FUZZING

@@ -55,6 +55,18 @@ void StopCleanup();
 // mask back; a stop signal sent meanwhile is delivered then.
 void BlockStopSignals(sigset_t* saved);
 void RestoreStopSignals(const sigset_t* saved);
+// While the editor runs, a stop is deferred: the handler only records the
+// signal and returns (the interrupted read or wait goes on), and the editor,
+// which looks at least once per display frame (StopIfSignalled), writes its
+// recovery copy and then ends the program as the signal would
+// (EndByDeferredStop). DeferStopSignals(false) acts on a stop that came while
+// deferred. Deferring installs the handlers if start-up has not.
+void DeferStopSignals(bool defer);
+int PendingStopSignal();  // the deferred signal, 0 for none
+// Ends the program by a deferred stop, outside the handler: the window is
+// closed, the console output flushed, then the stop's clean-up and the
+// signal's own end.
+[[noreturn]] void EndByDeferredStop(int sig);
 
 #ifdef VARNEL_FUZZING
 // In the fuzzing build GetMemory, ResizeMemory and FreeMemory report every
@@ -154,6 +166,10 @@ void RemoveScratchFile(const char* name);
 // scratch file, leaving their streams alone. Async-signal-safe: the stop
 // signals' clean-up calls it.
 void RemoveTemporaryOutputFiles();
+// As CommitOutputFile, but a failure removes the temporary file and gives
+// false instead of a fatal error.
+bool TryCommitOutputFile(FILE* file);
+void DiscardOutputFile(FILE* file);  // closes one and removes its temporary file
 
 void ListMasterDirectory(FILE* file);
 void ListFileDirectory(FILE* file, WadPtr wad);
@@ -233,6 +249,10 @@ extern int16_t MinX, MaxX, MinY, MaxY;
 void ReadLevelData(int16_t game, int16_t level);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
+// Writes the level as SaveLevelData does (the three unloaded entries copied
+// from the master directory's files, nothing rebuilt), quietly and without a
+// fatal error: false when it could not be written. The recovery copy.
+bool WriteLevelCopy(const char* outfile);
 
 // The geometry of the level as loaded (or as last saved in place): what the
 // level's derived data (SEGS, SSECTORS, NODES, BLOCKMAP, REJECT) depends on.
@@ -246,8 +266,29 @@ struct LevelGeometry {
   Vertex* vertexes;      // numVertexes positions
   GeometryLine* lines;   // numLineDefs records
   int16_t* sideSectors;  // numSideDefs sector numbers
+  // The level's derived data does not fit its lines whatever the snapshot
+  // says: it was loaded with no segments or no sub-sectors (a recovery copy
+  // of moved geometry is saved so). Every save rebuilds it until one does.
+  bool stale;
 };
 extern LevelGeometry SavedGeometry;
+
+// NODES, REJECT and BLOCKMAP as the node builder rebuilt them at the last
+// save with a rebuild during this edit (the patch is laid over the master
+// directory only when the edit ends): a later save, and the recovery copy,
+// write these instead of the entries the master directory finds. `held` is
+// false until then; ForgetLevelData releases them.
+struct HeldEntry {
+  uint8_t* bytes;
+  int32_t size;
+};
+struct RebuiltDerived {
+  bool held;
+  HeldEntry nodes, reject, blockmap;
+};
+extern RebuiltDerived RebuiltEntries;
+void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* reject,
+                        size_t rejectSize, const uint8_t* blockmap, size_t blockmapSize);
 
 // True when the level in memory differs from the snapshot in a vertex
 // position, a line's vertexes or side definitions, a side definition's
@@ -270,6 +311,21 @@ extern int NodeBuilderTimeLimit;
 
 // The editing run (editrun.cpp)
 void EditLevel(int16_t game, int16_t level, const char* dest);
+// Ctrl-S: saves the level being edited to its patch file now, as Q does; the
+// file is laid over the master directory when the edit ends, however it ends.
+void SaveLevelInPlace();
+
+// The recovery copy of the level being edited (editrecover.cpp): the patch
+// file's name with ".autosave" added, written while the level holds unsaved
+// changes and removed when the edit ends normally.
+void StartRecovery(const char* patchname);          // says so when a copy is there already
+void NoteLevelChange();                             // the level's records changed just now
+void NoteLevelSaved();                              // the level is as on disk: no copy kept
+void KeepRecoveryCopy();                            // every pass: writes when it is due
+bool WriteRecoveryNow();                            // a stop or a fatal error: at once
+void EndRecovery();                                 // the edit ended: the copy is removed
+void SetRecoveryDelays(int idleMs, int longestMs);  // 3000 and 30000 at first
+void StopIfSignalled();                             // a deferred stop: recovery copy, then the stop
 
 // ---------------------------------------------------------------------------
 // Trying a level in a DOOM engine (play.cpp)
@@ -344,6 +400,31 @@ void EditLineDefInfo();
 void EditSideDefInfo();
 void EditSectorInfo();
 void DisplayHelp();
+
+// The undo history of the level being edited (editundo.cpp). A step gathers
+// the records that one command changes: each is noted before it changes
+// (NoteRecordChange), after it was inserted (NoteRecordInsert) or before it
+// is deleted (NoteRecordDelete); WatchRecords notes whatever changes in a
+// whole array. EndUndoStep keeps the step when a record differs, and then
+// drops the steps that could have been redone.
+void ForgetUndoSteps();
+void BeginUndoStep();
+bool UndoStepOpen();
+void NoteRecordChange(int objtype, int objnum);
+void NoteRecordInsert(int objtype, int objnum);
+void NoteRecordDelete(int objtype, int objnum);
+void WatchRecords(int objtype);
+bool EndUndoStep();   // true when the step changed something and was kept
+bool UndoLastStep();  // false when there is nothing to undo
+bool RedoNextStep();  // false when there is nothing to redo
+bool CanRedo();
+void MarkUndoSaved();    // the level as it is now is the one on disk
+bool AtSavedStep();      // the level is as it was last saved (or loaded)
+size_t UndoMemory();     // bytes held by the history
+size_t UndoStepsHeld();  // steps held, those that can be redone included
+// Drops every change of one array from the history, for an array replaced
+// as a whole (the segments after a node rebuild); steps left empty go.
+void ForgetUndoRecords(int objtype);
 
 // ---------------------------------------------------------------------------
 // Wall textures and flats: the names a side definition or a sector can use,

@@ -473,14 +473,14 @@ FILE* CreateOutputFile(const char* target, bool text) {
   return file;
 }
 
-void CommitOutputFile(FILE* file) {
+bool TryCommitOutputFile(FILE* file) {
   for (size_t i = 0; i < OutputFiles.size(); i++) {
     if (OutputFiles[i].file != file) continue;
-    OutputFile& out = OutputFiles[i];
+    OutputFile out = OutputFiles[i];
+    OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
     std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
     bool failed = std::fflush(file) != 0 || std::ferror(file);
     failed = std::fclose(file) != 0 || failed;
-    out.file = nullptr;  // closed, whatever happens next
     buffer.reset();
     if (!failed && !out.temp.empty()) {
       // Renamed and forgotten with no stop signal in between.
@@ -490,12 +490,28 @@ void CommitOutputFile(FILE* file) {
       if (!failed) FreeTempSlot(out.slot);
       RestoreStopSignals(&saved);
     }
-    if (failed) ProgError("error writing to file");
-    OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
-    return;
+    if (!failed) return true;
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
+    return false;
   }
   // Not one of ours: an ordinary stream.
-  if (file && std::fclose(file) != 0) ProgError("error writing to file");
+  return !file || std::fclose(file) == 0;
+}
+
+void CommitOutputFile(FILE* file) {
+  if (!TryCommitOutputFile(file)) ProgError("error writing to file");
+}
+
+void DiscardOutputFile(FILE* file) {
+  for (size_t i = 0; i < OutputFiles.size(); i++) {
+    if (OutputFiles[i].file != file) continue;
+    OutputFile out = OutputFiles[i];
+    OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
+    std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
+    std::fclose(file);
+    if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
+    return;
+  }
 }
 
 void DiscardOutputFiles() {

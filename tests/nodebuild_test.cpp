@@ -172,7 +172,9 @@ class NodeBuildTest : public fixture::LevelFilesTest {
 // A room whose first line has no length and whose first vertex no line
 // uses; the lines use the vertexes out of order, and there is an unused
 // side definition and sector: zdbsp renumbers the vertexes, drops the line
-// and, without -q, the unused side and sector.
+// and, without -q, the unused side and sector. Its derived data is a single
+// segment in a single sub-sector: a level with none counts as needing a
+// rebuild whatever changed.
 Wad RoomLevel() {
   Wad w;
   w.AddLevel("E2M3", fixture::Things({{64, 64, 0, 1, 7}}),
@@ -209,7 +211,7 @@ Wad RoomLevel() {
                                 {256, 384},
                                 {384, 384},
                                 {384, 128}}),
-             {}, {}, {},
+             fixture::Segs({{2, 3, 16384, 1, 0, 0}}), Bytes{1, 0, 0, 0}, {},
              fixture::Sectors({{0, 128, "FLAT1", "FLAT1", 160, 0, 0},
                                {16, 128, "FLAT1", "FLAT1", 160, 0, 0},
                                {0, 128, "FLAT1", "FLAT1", 160, 0, 0}}),
@@ -722,6 +724,94 @@ TEST_F(EngineTest, AThingOnlyEditPlaysWithTheLevelsOwnDerivedData) {
   auto positions = PlayInDsda(patch, WriteDemo());
   ASSERT_GE(positions.size(), 139u);
   EXPECT_NEAR(positions.back().x, -192 + 16, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A save in place with a rebuild, then more edits and another save: the
+// rebuilt derived data goes with the level in memory, not the entries as
+// loaded, and only a further geometry change rebuilds again. The recovery
+// copy writes what a save would, or leaves the derived data out once it no
+// longer fits, and a level loaded from such a copy is rebuilt at its first
+// save.
+class SaveAgainTest : public NodeBuildTest {};
+
+TEST_F(SaveAgainTest, AThingOnlySaveAfterARebuildCarriesTheRebuiltEntries) {
+  OpenMain(FREEDOOM_WAD);
+  Load(1, 1);
+  // The wall moved as one undo step, with a segment's angle as a drop
+  // recomputes it.
+  BeginUndoStep();
+  WatchRecords(OBJ_VERTEXES);
+  WatchRecords(OBJ_SEGS);
+  const int wallX = MoveStartRoomWall(-128);
+  Segs[0].angle = int16_t(Segs[0].angle + 1);
+  ASSERT_TRUE(EndUndoStep());
+  const int16_t vertexesBefore = NumVertexes;
+
+  const char* first = Path("first.wad");
+  EXPECT_EQ(Save(first),
+            "Saving data to \"" + std::string(first) + "\"...\nBuilding nodes for level E1M1...\n");
+  EXPECT_FALSE(LevelGeometryChanged()) << "the rebuilt level is the saved geometry";
+  EXPECT_GT(NumVertexes, vertexesBefore);
+  const Bytes rebuiltSegs = fixture::RecordBytes(Segs, NumSegs);
+
+  // A thing moved: no rebuild, and every entry but THINGS as rebuilt.
+  Things[0].xpos = int16_t(Things[0].xpos + 32);
+  const char* second = Path("second.wad");
+  EXPECT_EQ(Save(second), "Saving data to \"" + std::string(second) + "\"...\n");
+  auto a = fixture::ReadWadFile(first), b = fixture::ReadWadFile(second);
+  ASSERT_EQ(a.entries.size(), 11u);
+  ASSERT_EQ(b.entries.size(), 11u);
+  for (size_t n = 0; n < 11; n++) {
+    if (a.entries[n].name == "THINGS") continue;
+    EXPECT_EQ(a.entries[n].data, b.entries[n].data) << n;
+  }
+  // Not the entries as shipped (E1M1 is the IWAD's first level, so its
+  // entries are the first of each name).
+  auto shipped = fixture::ReadWadFile(FREEDOOM_WAD);
+  for (const char* name : {"SEGS", "SSECTORS", "NODES", "BLOCKMAP", "REJECT"})
+    EXPECT_NE(EntryOf(b, name), EntryOf(shipped, name)) << name;
+  auto check = fixture::CheckBspAgreesWithLines(LevelOf(b, "E1M1"), 40000, 16);
+  EXPECT_GT(check.points, 10000);
+  EXPECT_EQ(check.disagree, 0) << check.first;
+
+  // The recovery copy of this state holds the same entries.
+  const char* copy = Path("copy.wad");
+  ASSERT_TRUE(WriteLevelCopy(copy));
+  EXPECT_EQ(fixture::ReadFile(copy), fixture::ReadFile(second));
+
+  // The undo history forgot the old segments' changes but not the wall:
+  // undone, the wall is back and the rebuilt segments stay as they are.
+  ASSERT_TRUE(UndoLastStep());
+  EXPECT_NE(MoveStartRoomWall(0), wallX);
+  EXPECT_EQ(fixture::RecordBytes(Segs, NumSegs), rebuiltSegs);
+  EXPECT_TRUE(LevelGeometryChanged());
+
+  // Geometry moved since the save: the copy leaves the derived data out,
+  // and the level loaded from it is rebuilt by its first save.
+  const char* moved = Path("moved.wad");
+  ASSERT_TRUE(WriteLevelCopy(moved));
+  auto m = fixture::ReadWadFile(moved);
+  ASSERT_EQ(m.entries.size(), 11u);
+  for (const char* name : {"SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP"})
+    EXPECT_TRUE(EntryOf(m, name).empty()) << name;
+  EXPECT_EQ(EntryOf(m, "VERTEXES"), fixture::RecordBytes(Vertexes, NumVertexes));
+  ForgetLevelData();
+  OpenPatch(moved);
+  Load(1, 1);
+  EXPECT_TRUE(LevelGeometryChanged()) << "no sub-sectors: a save rebuilds";
+  Things[0].angle = 90;  // a thing-only change
+  const char* third = Path("third.wad");
+  EXPECT_EQ(Save(third),
+            "Saving data to \"" + std::string(third) + "\"...\nBuilding nodes for level E1M1...\n");
+  auto t = fixture::ReadWadFile(third);
+  auto again = fixture::CheckBspAgreesWithLines(LevelOf(t, "E1M1"), 40000, 16);
+  EXPECT_GT(again.points, 10000);
+  EXPECT_EQ(again.disagree, 0) << again.first;
+  EXPECT_FALSE(LevelGeometryChanged());
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ uint16_t KeyCodeForChar(unsigned char c);
 // where Shift changes nothing or no such key exists).
 unsigned char ShiftedCharacter(unsigned char c);
 
+// Calls the hook set by SetKeyWaitHook, if any: for backends while they wait.
+void KeyWaitTick();
+
 // Shows minus hides since the last reset of the mouse driver.
 int MouseShowBalance();
 // Back to the state after start-up: counter -1 (hidden), balance 0.

@@ -33,6 +33,7 @@ bool NoDisplayKeyWaiting() {
   return false;
 }
 uint16_t NoDisplayReadKey() { return KeyEsc; }
+bool NoDisplayKeyShifted() { return false; }
 void NoDisplayTone(unsigned, unsigned milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -47,6 +48,7 @@ constexpr backend::DisplayModule NoDisplay = {
     NoDisplayPointer,
     NoDisplayKeyWaiting,
     NoDisplayReadKey,
+    NoDisplayKeyShifted,
     NoDisplayTone,
 };
 
@@ -75,6 +77,8 @@ const DisplayModule& Display() {
 bool KeyWaiting() { return backend::Display().keyWaiting(); }
 
 uint16_t ReadKey() { return backend::Display().readKey(); }
+
+bool KeyShifted() { return backend::Display().keyShifted(); }
 
 void SpeakerTone(unsigned frequency, unsigned milliseconds) {
   backend::Display().speakerTone(frequency, milliseconds);

@@ -20,7 +20,7 @@
 namespace backend {
 
 // Raised whenever the table changes, so that a stale module is refused.
-inline constexpr uint32_t DisplayModuleVersion = 1;
+inline constexpr uint32_t DisplayModuleVersion = 2;
 
 struct DisplayModule {
   uint32_t version;
@@ -38,6 +38,7 @@ struct DisplayModule {
   // platform.h describe them.
   bool (*keyWaiting)();
   uint16_t (*readKey)();
+  bool (*keyShifted)();
   void (*speakerTone)(unsigned frequency, unsigned milliseconds);
 };
 

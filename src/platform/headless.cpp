@@ -4,6 +4,7 @@
 // would wait forever fails loudly instead of hanging the test.
 #include "headless.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -17,6 +18,8 @@ struct Event {
   bool isKey;
   uint16_t key;
   int x, y, buttons;
+  bool shifted = false;
+  int signal = 0;  // a signal to raise instead of a key
 };
 
 // How many KeyWaiting calls in a row may find no key while nothing changes in
@@ -30,6 +33,7 @@ bool PointerVisible = false;
 int Beeps = 0;
 int IdlePolls = 0;
 bool Open = false;
+bool LastShifted = false;
 std::string OpenFailure;
 bool FailNextOpen = false;
 
@@ -87,6 +91,14 @@ void PlaceMouse(int x, int y) {
 void SetPointerVisible(bool visible) { PointerVisible = visible; }
 
 bool KeyWaiting() {
+  if (!Queue.empty() && Queue.front().signal) {
+    const int sig = Queue.front().signal;
+    Queue.pop_front();
+    IdlePolls = 0;
+    std::raise(sig);
+    platform::KeyWaitTick();
+    return false;
+  }
   if (!Queue.empty() && Queue.front().isKey) {
     IdlePolls = 0;
     return true;
@@ -100,16 +112,27 @@ bool KeyWaiting() {
 }
 
 uint16_t ReadKey() {
-  while (!Queue.empty() && !Queue.front().isKey) {
-    ApplyMouse(Queue.front());
+  // A signal met while waiting is raised, and the wait hook runs, as in
+  // the window's wait.
+  while (!Queue.empty() && (!Queue.front().isKey || Queue.front().signal)) {
+    const Event e = Queue.front();
     Queue.pop_front();
+    if (e.signal) {
+      std::raise(e.signal);
+      platform::KeyWaitTick();
+    } else {
+      ApplyMouse(e);
+    }
   }
   if (Queue.empty()) Stuck("ReadKey on an empty queue");
   uint16_t key = Queue.front().key;
+  LastShifted = Queue.front().shifted;
   Queue.pop_front();
   IdlePolls = 0;
   return key;
 }
+
+bool KeyShifted() { return LastShifted; }
 
 void SpeakerTone(unsigned, unsigned) { Beeps++; }
 
@@ -123,6 +146,7 @@ constexpr backend::DisplayModule Table = {
     SetPointerVisible,
     KeyWaiting,
     ReadKey,
+    KeyShifted,
     SpeakerTone,
 };
 
@@ -141,8 +165,13 @@ void Reset() {
   platform::ResetMouseDriver();
 }
 
-void PushKey(uint16_t code) {
-  Queue.push_back({true, code, 0, 0, 0});
+void PushKey(uint16_t code, bool shifted) {
+  Queue.push_back({true, code, 0, 0, 0, shifted});
+  IdlePolls = 0;
+}
+
+void PushSignal(int sig) {
+  Queue.push_back({true, 0, 0, 0, 0, false, sig});
   IdlePolls = 0;
 }
 

@@ -26,8 +26,9 @@ namespace headless {
 // the start: empty queue, counters 0, mouse present at (0, 0), no failure set.
 void Reset();
 
-void PushKey(uint16_t code);
-void PushKeys(const std::string& text);  // each character as the key that types it
+void PushKey(uint16_t code, bool shifted = false);  // shifted: with a Shift key held
+void PushSignal(int sig);                           // raised by the key test that reaches it
+void PushKeys(const std::string& text);             // each character as the key that types it
 void PushMouse(int x, int y, int buttons);
 bool QueueEmpty();
 

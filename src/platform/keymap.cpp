@@ -54,7 +54,17 @@ static_assert(CharTable['-'] == 0x0C2D && CharTable['\r'] == KeyEnter &&
 
 }  // namespace
 
+namespace {
+void (*KeyWaitHook)() = nullptr;
+}  // namespace
+
+void SetKeyWaitHook(void (*hook)()) { KeyWaitHook = hook; }
+
 namespace platform {
+void KeyWaitTick() {
+  if (KeyWaitHook) KeyWaitHook();
+}
+
 uint16_t KeyCodeForChar(unsigned char c) { return CharTable[c]; }
 
 unsigned char ShiftedCharacter(unsigned char c) {

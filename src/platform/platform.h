@@ -94,6 +94,15 @@ inline constexpr int CharExtended = 0xE0;
 bool KeyWaiting();
 // Waits for a key and removes it.
 uint16_t ReadKey();
+// Whether a Shift key was held when the key last returned by ReadKey was
+// pressed, as the keyboard's shift flags tell (Ctrl-Z and Ctrl-Shift-Z give
+// the same code).
+bool KeyShifted();
+// A function that a read waiting for a key, and a key test (which waits up
+// to one display frame), call at least once per display frame while they
+// wait; nullptr for none. The editor acts on a stop signal through it, in
+// its own loop and in every menu and box.
+void SetKeyWaitHook(void (*hook)());
 
 // ---------------------------------------------------------------------------
 // Mouse driver: the register interface of the DOS mouse services.

@@ -15,6 +15,7 @@ void PlaceMouse(int x, int y);
 void SetPointerVisible(bool visible);
 bool KeyWaiting();
 uint16_t ReadKey();
+bool KeyShifted();  // whether Shift was held for the key ReadKey gave last
 void SpeakerTone(unsigned frequency, unsigned milliseconds);
 
 }  // namespace sdl

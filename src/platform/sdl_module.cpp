@@ -17,6 +17,7 @@ varnel_display_module() {
       sdl::SetPointerVisible,
       sdl::KeyWaiting,
       sdl::ReadKey,
+      sdl::KeyShifted,
       sdl::SpeakerTone,
   };
   return &table;

@@ -33,7 +33,13 @@ uint32_t ShownGeneration = 0;
 bool NeedPresent = true;
 Clock::time_point NextFrame;
 
-std::deque<uint16_t> Keys;
+// Typed keys with whether Shift was held.
+struct TypedKey {
+  uint16_t code;
+  bool shifted;
+};
+std::deque<TypedKey> Keys;
+bool LastShifted = false;
 int MouseX = 0, MouseY = 0;
 int HeldButtons = 0;
 int PressedButtons = 0;  // pressed since the last read, so a quick click is seen
@@ -60,8 +66,8 @@ void MoveTo(int x, int y) {
   MouseY = std::clamp(y, 0, ScreenHeight - 1);
 }
 
-void PushKey(uint16_t code) {
-  if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back(code);
+void PushKey(uint16_t code, bool shifted = false) {
+  if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back({code, shifted});
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -91,7 +97,8 @@ void HandleEvent(const SDL_Event& e) {
       // A held key repeats, but its repeats do not pile up behind keys not
       // yet read, so the editor stops when the key is let go.
       if (e.key.repeat && !Keys.empty()) break;
-      PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod));
+      PushKey(sdlkeys::Translate(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod),
+              (e.key.keysym.mod & KMOD_SHIFT) != 0);
       break;
     case SDL_MOUSEMOTION:
       MoveTo(e.motion.x, e.motion.y);
@@ -280,6 +287,7 @@ void SetPointerVisible(bool visible) {
 bool KeyWaiting() {
   if (!Window) {
     std::this_thread::sleep_for(FrameTime);
+    platform::KeyWaitTick();
     return false;
   }
   Pump();
@@ -287,8 +295,9 @@ bool KeyWaiting() {
   Present();
   // Away from the window the editor pauses until the focus comes back.
   while (LostFocus && !Focused && Keys.empty() && Window) {
-    WaitEvent(250);
+    WaitEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(FrameTime).count()));
     Present();
+    platform::KeyWaitTick();
   }
   if (!Keys.empty()) return true;
   // Sleep until the next event, at most until the next display frame. Frames
@@ -302,6 +311,7 @@ bool KeyWaiting() {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextFrame - now).count();
   WaitEvent(static_cast<int>(wait));
   Present();  // a frame held back above is due by now
+  platform::KeyWaitTick();
   return !Keys.empty();
 }
 
@@ -316,15 +326,19 @@ uint16_t ReadKey() {
   const int pressedBefore = PressedButtons;
   for (;;) {
     if (!Keys.empty()) {
-      uint16_t key = Keys.front();
+      const TypedKey key = Keys.front();
       Keys.pop_front();
+      LastShifted = key.shifted;
       PressedButtons = pressedBefore;
-      return key;
+      return key.code;
     }
     Present(true);
-    WaitEvent(250);
+    WaitEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(FrameTime).count()));
+    platform::KeyWaitTick();
     Pump();
   }
 }
+
+bool KeyShifted() { return LastShifted; }
 
 }  // namespace sdl

@@ -106,6 +106,7 @@ class Session {
   }
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   void Send(const std::string& line) {
     ASSERT_EQ(write(in_, line.data(), line.size()), ssize_t(line.size()));
@@ -552,6 +553,74 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   EXPECT_FALSE(fs::exists(dir_ / "closed.wad"));
   s.Send("quit\n");
   EXPECT_EQ(s.Finish(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys beyond the original's, as a user types them: Ctrl-Z, Ctrl-Y and
+// Ctrl-Shift-Z take a thing in and out again, Ctrl-S saves it without leaving,
+// and Esc then drops only the change made after the save.
+TEST_F(EditSessionTest, UndoRedoAndSaveInPlaceWithTheRealKeys) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 undo.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);  // a thing in the middle
+    w.Key("ctrl+z ctrl+y ctrl+z ctrl+shift+z");
+    w.Key("ctrl+s");
+    Pause(300);
+    EXPECT_TRUE(w.Open()) << "Ctrl-S stays in the editor";
+    w.Drag(319, 239, 359, 239);  // moved after the save
+    w.Key("Escape");
+    Pause(300);
+    EXPECT_TRUE(w.Open()) << "a change since the save: Esc asks";
+    w.Key("y");
+  }
+  EXPECT_EQ(s.ReadUntil(Prompt),
+            "\nReading data for level E1M1.\nSaving data to \"undo.wad\"...\n"
+            "Editing aborted...\nLoading patch WAD file: undo.wad...\n" +
+                Prompt);
+  const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "undo.wad");
+  ASSERT_EQ(saved.entries.size(), 11u);
+  Bytes expected = level_[1].data;
+  Bytes extra = fixture::Things({{midX_, midY_, 270, 3004, 7}});
+  expected.insert(expected.end(), extra.begin(), extra.end());
+  EXPECT_EQ(saved.entries[1].data, expected) << "the thing as saved, where it was inserted";
+  EXPECT_EQ(s.Command("wads"), "\n" + std::string(FREEDOOM_WAD) + "  IWAD  (Main wad file)\n" +
+                                   "undo.wad" + std::string(12, ' ') +
+                                   "  PWAD  (Patch wad file for game 1 level 1)\n" + Prompt);
+  EXPECT_FALSE(fs::exists(dir_ / "undo.wad.autosave"));
+  s.Send("quit\n");
+  EXPECT_EQ(s.Finish(), 0);
+}
+
+TEST_F(EditSessionTest, SigtermDuringAnEditLeavesARecoveryFile) {
+  Session s(dir_, {FREEDOOM_WAD});
+  Start(s);
+  s.Send("edit 1 1 term.wad\n");
+  {
+    EditorWindow w;
+    ASSERT_TRUE(w.Found()) << "no editor window";
+    w.Click(319, 239);
+    kill(s.Pid(), SIGTERM);
+    EXPECT_EQ(s.ReadUntil("\"term.wad.autosave\".\n"),
+              "\nReading data for level E1M1.\nThe unsaved changes of the edit are in "
+              "\"term.wad.autosave\".\n");
+  }
+  EXPECT_EQ(s.Finish(), 128 + SIGTERM) << "ended as the signal ends it";
+  EXPECT_FALSE(fs::exists(dir_ / "term.wad"));
+  const fixture::ReadWad kept = fixture::ReadWadFile(dir_ / "term.wad.autosave");
+  EXPECT_EQ(kept.type, "PWAD");
+  ASSERT_EQ(kept.entries.size(), 11u);
+  EXPECT_EQ(kept.entries[0].name, "E1M1");
+  EXPECT_EQ(kept.entries[1].data.size(), level_[1].data.size() + 10);
+  for (size_t n = 2; n < 11; n++) EXPECT_EQ(kept.entries[n].data, level_[n].data) << n;
+  // Only the recovery file is left: no temporary file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void PlaceMouse(int x, int y) { Load().placeMouse(x, y); }
 void SetPointerVisible(bool visible) { Load().setPointerVisible(visible); }
 bool KeyWaiting() { return Load().keyWaiting(); }
 uint16_t ReadKey() { return Load().readKey(); }
+bool KeyShifted() { return Load().keyShifted(); }
 void SpeakerTone(unsigned frequency, unsigned milliseconds) {
   Load().speakerTone(frequency, milliseconds);
 }
@@ -115,7 +116,7 @@ constexpr backend::DisplayModule Loading = {
     backend::DisplayModuleVersion, loading::OpenDisplay, loading::CloseDisplay,
     loading::MousePresent,         loading::ReadMouse,   loading::PlaceMouse,
     loading::SetPointerVisible,    loading::KeyWaiting,  loading::ReadKey,
-    loading::SpeakerTone,
+    loading::KeyShifted,           loading::SpeakerTone,
 };
 
 }  // namespace
