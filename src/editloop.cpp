@@ -38,10 +38,6 @@ uint16_t MouseButtonKey(int buttons) {
   }
 }
 
-// Keys of the commands beyond the original's: Ctrl-Z, Ctrl-Y (and
-// Ctrl-Shift-Z) and Ctrl-S, told by their characters.
-constexpr int CtrlS = 0x13, CtrlY = 0x19, CtrlZ = 0x1A;
-
 // While Ins or the left button holds a thing or a vertex, it is moved to the
 // map position under the pointer on every pass, before the map is redrawn,
 // so that it follows the pointer as it moves.
@@ -235,7 +231,9 @@ bool ConfirmAbandon() {
 
 // Handles one key. Returns false when the loop ends. The tests run in a fixed
 // order and the first whose test and condition both hold acts; a key that
-// matches nothing beeps.
+// matches nothing beeps. Keys that type a character (Esc, Tab, Enter, the
+// Ctrl letters) are told by it whatever their scan code; the others by their
+// scan code whatever their character.
 bool HandleKey(uint16_t key) {
   const int c = CharCode(key), scan = ScanCode(key);
   if (c == 'Q' || c == 'q') {
@@ -285,11 +283,11 @@ bool HandleKey(uint16_t key) {
     RedrawMap = 1;
   } else if (scan == ScanCode(KeyIns)) {
     InsertOrDrag();
-  } else if (c == CtrlZ && !KeyShifted()) {
+  } else if (c == CharCode(KeyCtrlZ) && !KeyShifted()) {
     UndoCommand();
-  } else if (c == CtrlY || c == CtrlZ) {
+  } else if (c == CharCode(KeyCtrlY) || c == CharCode(KeyCtrlZ)) {
     RedoCommand();
-  } else if (c == CtrlS) {
+  } else if (c == CharCode(KeyCtrlS)) {
     SaveCommand();
   } else {
     Beep();

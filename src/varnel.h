@@ -410,10 +410,10 @@ void DisplayHelp();
 void ForgetUndoSteps();
 void BeginUndoStep();
 bool UndoStepOpen();
-void NoteRecordChange(int objtype, int objnum);
-void NoteRecordInsert(int objtype, int objnum);
-void NoteRecordDelete(int objtype, int objnum);
-void WatchRecords(int objtype);
+void NoteRecordChange(ObjectType objtype, int objnum);
+void NoteRecordInsert(ObjectType objtype, int objnum);
+void NoteRecordDelete(ObjectType objtype, int objnum);
+void WatchRecords(ObjectType objtype);
 bool EndUndoStep();   // true when the step changed something and was kept
 bool UndoLastStep();  // false when there is nothing to undo
 bool RedoNextStep();  // false when there is nothing to redo
@@ -424,7 +424,7 @@ size_t UndoMemory();     // bytes held by the history
 size_t UndoStepsHeld();  // steps held, those that can be redone included
 // Drops every change of one array from the history, for an array replaced
 // as a whole (the segments after a node rebuild); steps left empty go.
-void ForgetUndoRecords(int objtype);
+void ForgetUndoRecords(ObjectType objtype);
 
 // ---------------------------------------------------------------------------
 // Wall textures and flats: the names a side definition or a sector can use,

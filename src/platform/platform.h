@@ -78,6 +78,9 @@ inline constexpr uint16_t KeyHome = 0x4700;
 inline constexpr uint16_t KeyEnd = 0x4F00;
 inline constexpr uint16_t KeyPgUp = 0x4900;
 inline constexpr uint16_t KeyPgDn = 0x5100;
+inline constexpr uint16_t KeyCtrlS = 0x1F13;
+inline constexpr uint16_t KeyCtrlY = 0x1519;
+inline constexpr uint16_t KeyCtrlZ = 0x2C1A;
 
 // The two halves of a key code. A key may be matched by either alone: by its
 // character whatever the scan code (Enter is 0x0D from the main keyboard, the
