@@ -18,7 +18,7 @@ namespace {
 // Width of the screen margin in which the map scrolls under the pointer.
 constexpr int EdgeMargin = 30;
 
-// Keys made by the mouse buttons. Enter is its character alone.
+// Keys made by the mouse buttons. Enter is its character alone, scan code 0.
 constexpr uint16_t MouseIns = KeyIns;
 constexpr uint16_t MouseDel = KeyDel;
 constexpr uint16_t MouseEnter = CharCode(KeyEnter);

@@ -353,8 +353,9 @@ void RunEngine(char* const argv[]);
 // Editor state and object types (edit.cpp)
 // ---------------------------------------------------------------------------
 
-// The editing modes are the first six. The type is int-sized with every int a
-// valid value, so that a mode read from anywhere can be held and tested.
+// The editing modes are the first six. The underlying type is fixed as int,
+// so every int is a value of the type: a number that names no object type
+// can still be held, and is then told apart by the code that gets it.
 enum ObjectType : int {
   OBJ_THINGS = 1,
   OBJ_LINEDEFS = 2,

@@ -83,9 +83,9 @@ inline constexpr uint16_t KeyCtrlY = 0x1519;
 inline constexpr uint16_t KeyCtrlZ = 0x2C1A;
 
 // The two halves of a key code. A key may be matched by either alone: by its
-// character whatever the scan code (Enter is 0x0D from the main keyboard, the
-// keypad or a mouse button), or by its scan code whatever the character (the
-// cursor keys of the keypad and the grey ones share their scan codes).
+// character whatever the scan code (Enter is 0x0D from the keyboard and from
+// a mouse button), or by its scan code whatever the character (the cursor
+// keys of the keypad and the grey ones share their scan codes).
 inline constexpr int CharCode(uint16_t key) { return key & 0xFF; }
 inline constexpr int ScanCode(uint16_t key) { return key >> 8; }
 // The character of the grey cursor keys of an enhanced keyboard, where the
