@@ -157,6 +157,22 @@ int ScaleFactor() {
   return std::max(1, std::min(r.w / ScreenWidth, r.h / ScreenHeight));
 }
 
+// An X server drops now and then a connection made while it is busy taking
+// down others (a window closed just before, short-lived clients), and SDL
+// then reports its X11 driver as not available. Where there is an X display
+// to connect to, the driver is tried again for a moment before that counts
+// as a failure; without one the first answer stands.
+bool InitVideoDriver(const std::string& name) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (name != "x11" || !display || !*display) return false;
+  for (int pause = 10; pause <= 320; pause *= 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
 // Starts SDL's video on a real display. Unless the user names a driver
 // (SDL_VIDEODRIVER), the drivers that show nothing (offscreen, dummy) are
 // passed over: without a display the editor must fail to open, not run in a
@@ -164,7 +180,7 @@ int ScaleFactor() {
 bool StartVideo(std::string& error) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (InitVideoDriver(chosen)) return true;
     error = SDL_GetError();
     return false;
   }
@@ -176,7 +192,7 @@ bool StartVideo(std::string& error) {
     if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
       continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
-    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool started = InitVideoDriver(name);
     if (!started && error.empty()) error = SDL_GetError();
     if (started) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
@@ -210,8 +226,13 @@ bool OpenDisplay(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!StartVideo(error)) return false;
   int f = ScaleFactor();
-  Window = SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            ScreenWidth * f, ScreenHeight * f, SDL_WINDOW_RESIZABLE);
+  // Made hidden and shown once its renderer is ready: making the renderer
+  // can replace the window by a new one (an OpenGL renderer needs a window
+  // made for it), and a window shown before would appear, vanish and come
+  // back under another id, which is what window tools would have found.
+  Window =
+      SDL_CreateWindow("Varnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * f,
+                       ScreenHeight * f, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (Window) {
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
@@ -239,6 +260,7 @@ bool OpenDisplay(std::string& error) {
     FrameTime = std::chrono::microseconds(16667);
   NextFrame = Clock::now();
   SDL_StopTextInput();  // keys are read as key presses; no input method in between
+  SDL_ShowWindow(Window);
   SDL_RaiseWindow(Window);
   // Where the pointer already is: the polled state is in window pixels.
   int wx = 0, wy = 0;

@@ -192,7 +192,9 @@ class EditorWindow {
   bool Found() const { return !id_.empty(); }
 
   void MoveTo(int x, int y) {
-    Shell("xdotool mousemove --window " + id_ + " " +
+    // --sync: the click that may follow must find the pointer there (it does
+    // not wait when the pointer is there already).
+    Shell("timeout 10 xdotool mousemove --sync --window " + id_ + " " +
           std::to_string(offX_ + x * scale_ + scale_ / 2) + " " +
           std::to_string(offY_ + y * scale_ + scale_ / 2));
     Pause(100);
@@ -293,7 +295,7 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
   s.Send("edit 1 1 new.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("q");
   }
@@ -326,7 +328,7 @@ TEST_F(EditSessionTest, InsertedThingIsSavedOverlaidBuiltAndEditedAgain) {
   s.Send("edit 1 1 second.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Drag(319, 239, 359, 239);
     w.Key("q");
   }
@@ -417,7 +419,7 @@ TEST_F(EditSessionTest, EscAfterAChangeConfirmedWithYWritesNothing) {
   s.Send("edit 1 1 gone.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("Escape");
     Pause(300);
@@ -443,7 +445,7 @@ TEST_F(EditSessionTest, DeclinedEscGoesBackToTheEditor) {
   s.Send("edit 1 1 kept.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.Key("Escape");
     w.Key("n");
@@ -467,7 +469,7 @@ TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
   s.Send("edit 1 1 help.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.MoveTo(319, 239);
     w.Key("F1");
     w.Click(319, 239);
@@ -486,7 +488,7 @@ TEST_F(EditSessionTest, ClickOnABoxThatWaitsForAKeyIsNotActedOn) {
   s.Send("edit 1 1 asked.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     w.MoveTo(419, 239);
     w.Key("Escape");
@@ -511,7 +513,7 @@ TEST_F(EditSessionTest, QuitWithoutAChangeSavesNothing) {
   s.Send("edit 1 1 same.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Key("Tab Tab minus plus space Right q");
   }
   EXPECT_EQ(
@@ -534,7 +536,7 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   s.Send("edit 1 1 closed.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     ASSERT_TRUE(w.Close());
   }
   EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level E1M1.\nEditing aborted...\n" + Prompt);
@@ -542,7 +544,7 @@ TEST_F(EditSessionTest, CloseButtonActsAsEsc) {
   s.Send("edit 1 1 closed.wad\n");
   {
     EditorWindow w;
-    ASSERT_TRUE(w.Found()) << "no editor window";
+    ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
     w.Click(319, 239);
     ASSERT_TRUE(w.Close());
     Pause(300);

@@ -18,6 +18,7 @@
 
 #include "display_module.h"
 #include "platform.h"
+#include "sdl_backend.h"
 #include "support/shell.h"
 #include "varnel.h"
 
@@ -76,6 +77,11 @@ struct Xlib {
     focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(dlsym(lib, "XSetInputFocus"));
     flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
     close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    root = reinterpret_cast<Window (*)(Display*)>(dlsym(lib, "XDefaultRootWindow"));
+    select = reinterpret_cast<int (*)(Display*, Window, long)>(dlsym(lib, "XSelectInput"));
+    sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(lib, "XSync"));
+    pending = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XPending"));
+    next = reinterpret_cast<int (*)(Display*, XEvent*)>(dlsym(lib, "XNextEvent"));
     display = open(nullptr);
   }
   ~Xlib() {
@@ -89,6 +95,11 @@ struct Xlib {
   int (*focus)(Display*, Window, int, Time) = nullptr;
   int (*flush)(Display*) = nullptr;
   int (*close)(Display*) = nullptr;
+  Window (*root)(Display*) = nullptr;
+  int (*select)(Display*, Window, long) = nullptr;
+  int (*sync)(Display*, Bool) = nullptr;
+  int (*pending)(Display*) = nullptr;
+  int (*next)(Display*, XEvent*) = nullptr;
 };
 
 // Asks the window to close as a window manager's close button does.
@@ -345,6 +356,45 @@ TEST_F(WindowTest, IdleKeyTestSleepsAFrameAndPausesWithoutTheFocus) {
   }
   giveBack.join();
   EXPECT_GE(longest, std::chrono::milliseconds(300));
+}
+
+// The window is shown once, when it is ready: a window mapped and then
+// replaced (as making an OpenGL renderer does) would be found by window tools
+// under an id that is gone a moment later.
+TEST(WindowMapping, OpeningMapsOneWindowOnce) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+  Xlib x;
+  ASSERT_NE(x.display, nullptr);
+  x.select(x.display, x.root(x.display), SubstructureNotifyMask);
+  x.sync(x.display, False);
+  std::string error;
+  ASSERT_TRUE(sdl::OpenDisplay(error)) << error;
+  x.sync(x.display, False);
+  std::vector<unsigned long> mapped;
+  while (x.pending(x.display)) {
+    XEvent e;
+    x.next(x.display, &e);
+    if (e.type == MapNotify) mapped.push_back(e.xmap.window);
+  }
+  sdl::CloseDisplay();
+  EXPECT_EQ(mapped.size(), 1u) << "windows mapped while opening";
+}
+
+// Opening the window again right after closing it, as every edit command
+// does, connects to the X server anew each time; the server now and then
+// drops a connection made while it is still taking down the last one, and
+// that must not fail an edit with a graphics error.
+TEST(WindowReopen, OpensEveryTimeRightAfterClosing) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+  std::vector<std::string> failures;
+  for (int i = 0; i < 100; i++) {
+    std::string error;
+    if (sdl::OpenDisplay(error))
+      sdl::CloseDisplay();
+    else
+      failures.push_back(std::to_string(i) + ": " + error);
+  }
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 TEST(Speaker, BeepHoldsTheCallerForItsLength) {
