@@ -371,6 +371,11 @@ inline fs::path SaveTarget(const fs::path& dir, int n) {
 }
 
 inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
+  // Each save must give back the records exactly as loaded. A level loaded
+  // without segments or sub-sectors counts as needing new nodes, and a node
+  // builder would rewrite those entries; it is an outside program with tests
+  // of its own, so these saves are made without one.
+  setenv("VARNEL_NODEBUILDER", "none", 1);
   for (int n = 0; n < MaxLevelsPerInput; n++) WriteBytesTo(SaveTarget(dir, n), OldContent);
   // A main WAD, and patches over it when the input holds separators.
   OpenInputFiles(SplitFiles(data, size), dir);

@@ -9,8 +9,6 @@
 //
 // DrawMap runs on every pass while an object is dragged, so it keeps to plain
 // loops over the arrays and fixed buffers: nothing is allocated per repaint.
-#include <cstring>
-
 #include "platform.h"
 #include "varnel.h"
 
@@ -59,14 +57,6 @@ void DrawSelectionSquare(int x, int y) {
   DrawMapLine(x - 20, y + 20, x + 20, y + 20);
   DrawMapLine(x + 20, y + 20, x + 20, y - 20);
   DrawMapLine(x + 20, y - 20, x - 20, y - 20);
-}
-
-// Copies an 8-byte name field into a 9-character buffer: up to the first NUL,
-// the rest filled with NUL, the ninth character always NUL.
-const char* NameText(char (&buf)[9], const char (&name)[8]) {
-  strncpy(buf, name, 8);
-  buf[8] = '\0';
-  return buf;
 }
 
 // The side definition named by a line definition's side field, or nullptr
@@ -133,12 +123,11 @@ void DrawSideDefsInfo() {
     DrawScreenText(5, 420, "LAST SIDEDEF Info");
   }
   const SideDef& sd = SideDefs[LastObject];
-  char name[9];
   DrawScreenText(5, 430, "X offset:       %d", sd.xoff);
   DrawScreenText(5, 440, "Y offset:       %d", sd.yoff);
-  DrawScreenText(5, 450, "Normal texture: %s", NameText(name, sd.tex3));
-  DrawScreenText(5, 460, "Texture above:  %s", NameText(name, sd.tex1));
-  DrawScreenText(5, 470, "Texture below:  %s", NameText(name, sd.tex2));
+  DrawScreenText(5, 450, "Normal texture: %s", WadName(sd.tex3).c_str());
+  DrawScreenText(5, 460, "Texture above:  %s", WadName(sd.tex1).c_str());
+  DrawScreenText(5, 470, "Texture below:  %s", WadName(sd.tex2).c_str());
 }
 
 void DrawVertexesInfo() {
@@ -173,11 +162,10 @@ void DrawSectorsInfo() {
     DrawScreenText(5, 400, "LAST SECTOR Info");
   }
   const Sector& sc = Sectors[LastObject];
-  char name[9];
   DrawScreenText(5, 410, "Floor height:  %d", sc.floorh);
   DrawScreenText(5, 420, "Ceil. height:  %d", sc.ceilh);
-  DrawScreenText(5, 430, "Floor texture: %s", NameText(name, sc.floort));
-  DrawScreenText(5, 440, "Ceil. texture: %s", NameText(name, sc.ceilt));
+  DrawScreenText(5, 430, "Floor texture: %s", WadName(sc.floort).c_str());
+  DrawScreenText(5, 440, "Ceil. texture: %s", WadName(sc.ceilt).c_str());
   DrawScreenText(5, 450, "Light level:   %d", sc.light);
   DrawScreenText(5, 460, "Special flags: %d", sc.special);
   DrawScreenText(5, 470, "LineDef tag:   %d", sc.tag);
@@ -228,11 +216,10 @@ void DrawMap() {
   }
 
   // Status bar.
-  char levelname[9] = "";
-  if (Level) NameText(levelname, Level->dir.name);
   DrawScreenBox3D(0, 0, 639, 12);
   setcolor(White);
-  DrawScreenText(5, 3, "Editing %s on %s", GetEditObjectType(), levelname);
+  DrawScreenText(5, 3, "Editing %s on %s", GetEditObjectType(),
+                 Level ? WadName(Level->dir.name).c_str() : "");
   DrawScreenText(499, 3, "Press F1 for Help");
 
   // Highlight and information box of the mode.

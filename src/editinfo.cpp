@@ -3,7 +3,6 @@
 // values or through number entry. One call changes at most one field.
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "varnel.h"
 
@@ -12,15 +11,6 @@ namespace {
 // Each line of the line definition, side definition and sector menus is
 // formatted into a block of its own.
 constexpr size_t MenuLineSize = 60;
-
-// A texture name of 8 characters has no terminator; this copy always has one.
-struct TextureName {
-  char text[9];
-  explicit TextureName(const char (&name)[8]) {
-    std::memcpy(text, name, 8);
-    text[8] = '\0';
-  }
-};
 
 char* MenuLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 char* MenuLine(const char* format, ...) {
@@ -181,9 +171,9 @@ void EditSideDefInfo() {
   char* menustr[6];
   menustr[0] = MenuLine("Change X offset (?)   (Current: %d)", sd.xoff);
   menustr[1] = MenuLine("Change Y offset (?)   (Current: %d)", sd.yoff);
-  menustr[2] = MenuLine("Change Normal texture (Current: %s)", TextureName(sd.tex3).text);
-  menustr[3] = MenuLine("Change Texture above  (Current: %s)", TextureName(sd.tex1).text);
-  menustr[4] = MenuLine("Change Texture below  (Current: %s)", TextureName(sd.tex2).text);
+  menustr[2] = MenuLine("Change Normal texture (Current: %s)", WadName(sd.tex3).c_str());
+  menustr[3] = MenuLine("Change Texture above  (Current: %s)", WadName(sd.tex1).c_str());
+  menustr[4] = MenuLine("Change Texture below  (Current: %s)", WadName(sd.tex2).c_str());
   menustr[5] = MenuLine("Change Sector number  (Current: %d)", sd.sector);
   int val =
       DisplayMenu(0, 30, CurObject >= 0 ? "Edit Selected SideDef" : "Edit Last SideDef", menustr[0],
@@ -223,8 +213,8 @@ void EditSectorInfo() {
   char* menustr[7];
   menustr[0] = MenuLine("Change Floor height  (Current: %d)", sec.floorh);
   menustr[1] = MenuLine("Change Ceil. height  (Current: %d)", sec.ceilh);
-  menustr[2] = MenuLine("Change Floor texture (Current: %s)", TextureName(sec.floort).text);
-  menustr[3] = MenuLine("Change Ceil. texture (Current: %s)", TextureName(sec.ceilt).text);
+  menustr[2] = MenuLine("Change Floor texture (Current: %s)", WadName(sec.floort).c_str());
+  menustr[3] = MenuLine("Change Ceil. texture (Current: %s)", WadName(sec.ceilt).c_str());
   menustr[4] = MenuLine("Change Light level   (Current: %d)", sec.light);
   menustr[5] = MenuLine("Change Special flags (Current: %d)", sec.special);
   menustr[6] = MenuLine("Change LineDef tag   (Current: %d)", sec.tag);

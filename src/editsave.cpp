@@ -15,31 +15,8 @@
 
 namespace {
 
-constexpr int32_t CopyChunk = 32768;
-constexpr size_t CopyBufferSize = 32770;
-
 // The marker and the ten entries of a level.
 constexpr int LevelEntries = 11;
-
-// The copy buffer, released however the save ends.
-struct CopyBuffer {
-  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
-  CopyBuffer() = default;
-  CopyBuffer(const CopyBuffer&) = delete;
-  CopyBuffer& operator=(const CopyBuffer&) = delete;
-  ~CopyBuffer() { FreeMemory(bytes); }
-};
-
-void PutLE32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-void WriteLE32(FILE* file, int32_t v) {
-  uint8_t bytes[4];
-  PutLE32(bytes, v);
-  WriteBytes(file, bytes, 4);
-}
 
 // Writes `count` records in their file layout.
 template <class T>
@@ -59,20 +36,6 @@ void WriteRecords(FILE* file, const T* records, int16_t count, uint8_t* buffer) 
       n += k;
     }
   }
-}
-
-// Copies the data of `node` from its WAD file, in chunks of at most 32768
-// bytes, so that an entry of any size passes through the one buffer.
-void CopyEntry(FILE* file, MDirPtr node, uint8_t* buffer) {
-  BasicWadSeek(node->wadfile, node->dir.start);
-  int32_t left = node->dir.size;
-  while (left > CopyChunk) {
-    BasicWadRead(node->wadfile, buffer, CopyChunk);
-    WriteBytes(file, buffer, CopyChunk);
-    left -= CopyChunk;
-  }
-  BasicWadRead(node->wadfile, buffer, left);
-  WriteBytes(file, buffer, left);
 }
 
 int32_t RecordBytes(int16_t count, size_t recordSize) {
@@ -100,9 +63,7 @@ void SaveLevelData(const char* outfile) {
   std::printf("Saving data to \"%s\"...\n", outfile);
   if (!Level) ProgError("no level loaded");
 
-  char levelName[9];
-  std::memcpy(levelName, Level->dir.name, 8);
-  levelName[8] = '\0';
+  const WadName levelName(Level->dir.name);
 
   // The marker and the ten nodes after it, by position: all of them are
   // needed, so a short master directory is refused before anything is made.
@@ -111,7 +72,8 @@ void SaveLevelData(const char* outfile) {
   for (int n = 1; n < LevelEntries; n++) {
     nodes[n] = nodes[n - 1]->next;
     if (!nodes[n])
-      ProgError("level %s has fewer than ten entries after it in the master directory", levelName);
+      ProgError("level %s has fewer than ten entries after it in the master directory",
+                levelName.c_str());
   }
 
   // The copies are read from the open WAD files while the patch is written:
@@ -143,15 +105,13 @@ void SaveLevelData(const char* outfile) {
     if (nodes[n]->dir.size < 0) ProgError("error reading from \"%s\"", nodes[n]->wadfile->filename);
   int64_t total = 12;
   for (const Planned& e : entries) total += e.size;
-  if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName);
+  if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName.c_str());
 
   FILE* file = CreateOutputFile(outfile, false);
   if (!file) ProgError("Unable to open file \"%s\"", outfile);
 
   // The directory offset is a placeholder until the data is complete.
-  WriteBytes(file, "PWAD", 4);
-  WriteLE32(file, LevelEntries);
-  WriteLE32(file, LevelEntries);
+  WriteWadHeader(file, "PWAD", LevelEntries, LevelEntries);
 
   CopyBuffer copy;
   WriteRecords(file, Things, NumThings, copy.bytes);
@@ -180,19 +140,16 @@ void SaveLevelData(const char* outfile) {
   uint8_t directory[16 * LevelEntries];
   int32_t offset = 12;
   for (int n = 0; n < LevelEntries; n++) {
-    PutLE32(directory + 16 * n, offset);
-    PutLE32(directory + 16 * n + 4, entries[n].size);
-    std::memcpy(directory + 16 * n + 8, entries[n].name, 8);
+    PutDirectoryEntry(directory + 16 * n, offset, entries[n].size, entries[n].name);
     offset += entries[n].size;
   }
   WriteBytes(file, directory, sizeof directory);
 
-  if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
-  WriteLE32(file, dirstart);
+  WriteDirectoryStart(file, dirstart);
   // What the level's derived data depends on has changed: it is rebuilt in
   // the written file before the file is put in place. Otherwise the file
   // keeps exactly the bytes written above.
-  if (LevelGeometryChanged() && RebuildLevelNodes(file, outfile, levelName)) {
+  if (LevelGeometryChanged() && RebuildLevelNodes(file, outfile, levelName.c_str())) {
     // The segments in memory are new: the undo history's changes of the
     // old ones no longer apply (undoing a vertex drag after this moves the
     // vertex back; the next save rebuilds). The vertexes keep their numbers,
@@ -284,9 +241,7 @@ bool WriteLevelCopy(const char* outfile) {
   block.bytes = static_cast<uint8_t*>(std::malloc(block.size));
   if (!block.bytes) return false;
   uint8_t* at = block.bytes;
-  std::memcpy(at, "PWAD", 4);
-  PutLE32(at + 4, LevelEntries);
-  PutLE32(at + 8, static_cast<int32_t>(total));
+  PutWadHeader(at, "PWAD", LevelEntries, static_cast<int32_t>(total));
   at += 12;
   at = PutRecords(at, Things, NumThings);
   at = PutRecords(at, LineDefs, NumLineDefs);
@@ -313,9 +268,7 @@ bool WriteLevelCopy(const char* outfile) {
   if (!putDerived(9) || !putDerived(10)) return false;
   int32_t offset = 12;
   for (int n = 0; n < LevelEntries; n++) {
-    PutLE32(at, offset);
-    PutLE32(at + 4, sizes[n]);
-    std::memcpy(at + 8, names[n], 8);
+    PutDirectoryEntry(at, offset, sizes[n], names[n]);
     at += 16;
     offset += sizes[n];
   }

@@ -285,11 +285,8 @@ void DrawNameRow(int x0, int y0, const PicName* names, int count, int top, int r
   setcolor(7);
   DrawScreenBox(x0 + 8, y - 1, x0 + 84, y + 8);
   if (n >= count) return;
-  char text[9];
-  std::memcpy(text, names[n].name, 8);
-  text[8] = '\0';
   setcolor(n == current ? 14 : 0);
-  DrawScreenText(x0 + 10, y, "%s", text);
+  DrawScreenText(x0 + 10, y, "%s", WadName(names[n].name).c_str());
 }
 
 void DrawTyped(int x0, int y0, const char* typed, int length) {

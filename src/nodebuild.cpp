@@ -182,10 +182,6 @@ std::string RunBuilder(const std::vector<std::string>& args, int limitMs) {
 // The level in a patch file, as bytes
 // ---------------------------------------------------------------------------
 
-int32_t Get32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24));
-}
 int Get16(const Bytes& b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
 }
@@ -195,10 +191,6 @@ unsigned GetU16(const Bytes& b, size_t at) {
 void Put16(Bytes& b, size_t at, int v) {
   b[at] = static_cast<uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-void Put32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 enum { THINGS = 1, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP };
@@ -229,12 +221,12 @@ bool ReadWhole(const char* path, Bytes& bytes) {
 // bytes are not one.
 bool ParseLevel(const Bytes& file, PatchLevel& level) {
   if (file.size() < 12 || std::memcmp(file.data(), "PWAD", 4) != 0) return false;
-  if (Get32(file.data() + 4) != 11) return false;
-  int64_t dir = Get32(file.data() + 8);
+  if (GetLE32(file.data() + 4) != 11) return false;
+  int64_t dir = GetLE32(file.data() + 8);
   if (dir < 12 || dir + 11 * 16 > static_cast<int64_t>(file.size())) return false;
   for (int n = 0; n < 11; n++) {
     const uint8_t* d = file.data() + dir + 16 * n;
-    int64_t start = Get32(d), size = Get32(d + 4);
+    int64_t start = GetLE32(d), size = GetLE32(d + 4);
     if (start < 0 || size < 0 || start + size > static_cast<int64_t>(file.size())) return false;
     if (n == 0) {
       std::memcpy(level.marker, d + 8, 8);
@@ -383,21 +375,20 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
 // Writes the level over the patch file's contents, in the layout of every
 // saved patch.
 void WritePatch(FILE* file, const PatchLevel& level) {
-  uint8_t header[12] = {'P', 'W', 'A', 'D'};
+  uint8_t header[12];
   uint8_t directory[11 * 16] = {};
   int32_t offset = 12;
   for (int n = 0; n < 11; n++) {
     int32_t size = static_cast<int32_t>(level.entry[n].size());
-    Put32(directory + 16 * n, offset);
-    Put32(directory + 16 * n + 4, size);
+    PutLE32(directory + 16 * n, offset);
+    PutLE32(directory + 16 * n + 4, size);
     if (n == 0)
       std::memcpy(directory + 8, level.marker, 8);
     else
       std::strncpy(reinterpret_cast<char*>(directory + 16 * n + 8), EntryNames[n], 8);
     offset += size;
   }
-  Put32(header + 4, 11);
-  Put32(header + 8, offset);
+  PutWadHeader(header, "PWAD", 11, offset);
   if (std::fseek(file, 0, SEEK_SET) != 0) ProgError("error writing to file");
   WriteBytes(file, header, 12);
   for (int n = 1; n < 11; n++)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Start-up, fatal errors, memory, beep, command prompt (varnel.cpp)
@@ -89,6 +90,28 @@ struct Directory {
 };
 static_assert(sizeof(Directory) == 16);
 using DirPtr = Directory*;
+
+// A name field of WAD data (an entry's, a texture's or a flat's name: 8
+// bytes, NUL-padded, an 8-character name without a terminator) as text: its
+// characters up to the first NUL, always terminated.
+struct WadName {
+  char text[9];
+  explicit WadName(const char (&name)[8]) {
+    std::memcpy(text, name, 8);
+    text[8] = '\0';
+  }
+  const char* c_str() const { return text; }
+};
+
+// Integers in WAD files are little-endian whatever the host is.
+inline int32_t GetLE32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                              (uint32_t(p[3]) << 24));
+}
+inline void PutLE32(uint8_t* p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
 
 struct WadFileInfo;
 using WadPtr = WadFileInfo*;
@@ -175,6 +198,39 @@ void ListMasterDirectory(FILE* file);
 void ListFileDirectory(FILE* file, WadPtr wad);
 void DumpDirectoryEntry(FILE* file, const char* entryname);
 void BuildNewMainWad(const char* filename);
+
+// ---------------------------------------------------------------------------
+// Writing WAD data, for BUILD and the patch save (wadwrite.cpp)
+// ---------------------------------------------------------------------------
+
+void WriteLE32(FILE* file, int32_t v);
+// The 12-byte header, at `at` or written to `file`: `type` ("IWAD" or
+// "PWAD", 4 bytes), the number of directory entries and the directory's
+// offset, which may be a placeholder until the data is complete.
+void PutWadHeader(uint8_t* at, const char* type, int32_t entries, int32_t dirstart);
+void WriteWadHeader(FILE* file, const char* type, int32_t entries, int32_t dirstart);
+// Writes the header's directory offset at its place (byte 8) once the data
+// is complete, over the placeholder written first.
+void WriteDirectoryStart(FILE* file, int32_t dirstart);
+// Fills the 16 bytes of a directory entry at `at`: the offset and size of
+// its data, and its name (8 bytes, copied as they stand).
+void PutDirectoryEntry(uint8_t* at, int32_t start, int32_t size, const char* name);
+
+// Entry data is copied in chunks of at most CopyChunk bytes through one
+// buffer, so that an entry of any size passes through it.
+inline constexpr int32_t CopyChunk = 32768;
+inline constexpr size_t CopyBufferSize = 32770;
+// The copy buffer, released however the writing ends.
+struct CopyBuffer {
+  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
+  CopyBuffer() = default;
+  CopyBuffer(const CopyBuffer&) = delete;
+  CopyBuffer& operator=(const CopyBuffer&) = delete;
+  ~CopyBuffer() { FreeMemory(bytes); }
+};
+// Copies the data of `node` from its WAD file to `file` through `buffer`
+// (CopyBufferSize bytes).
+void CopyEntry(FILE* file, MDirPtr node, uint8_t* buffer);
 
 // ---------------------------------------------------------------------------
 // Level data (edit.cpp, editsave.cpp)

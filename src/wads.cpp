@@ -24,25 +24,6 @@ int16_t NumEpisodes = 3;
 
 namespace {
 
-// Integers in WAD files are little-endian whatever the host is.
-int32_t GetLE32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24));
-}
-void PutLE32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-// An entry name as text: at most 8 characters and a terminator.
-struct EntryName {
-  char text[9];
-  explicit EntryName(const char name[8]) {
-    std::memcpy(text, name, 8);
-    text[8] = '\0';
-  }
-};
-
 // The size of the open file, or -1 when it cannot be told.
 int64_t StreamSize(FILE* f) {
   struct stat st;
@@ -243,15 +224,15 @@ void OpenPatchWad(const char* filename) {
 
   // The level's node and the ten after it are overwritten one for one; all
   // eleven must exist before anything is changed.
-  EntryName level(wad->directory[0].name);
-  MDirPtr first = FindMasterDir(MasterDir, level.text);
-  if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.text, filename);
+  WadName level(wad->directory[0].name);
+  MDirPtr first = FindMasterDir(MasterDir, level.c_str());
+  if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), filename);
   MDirPtr node = first;
   for (int n = 0; n < 10; n++) {
     node = node->next;
     if (!node)
       ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
-                level.text, filename);
+                level.c_str(), filename);
   }
   node = first;
   for (int32_t n = 0; n < 11; n++, node = node->next) {
@@ -563,17 +544,26 @@ void RemoveTemporaryOutputFiles() {
 
 namespace {
 
+// What the user answered at a listing's pause.
+enum class ListingAnswer { Continue, SkipEntry, Abort };
+
 // One line of a listing on the console: after the screen is full, wait for a
-// key; Q or q ends the listing. Returns true when the listing goes on.
-bool ListingPause(FILE* file, int& lines) {
-  if (file != stdout) return true;
-  if (lines++ <= 21) return true;
+// key. Q or q ends the listing; where `skip` offers it (the dump, entry by
+// entry), S or s skips the rest of this entry.
+ListingAnswer ListingPause(FILE* file, int& lines, bool skip = false) {
+  if (file != stdout) return ListingAnswer::Continue;
+  if (lines++ <= 21) return ListingAnswer::Continue;
   lines = 0;
-  std::printf("[Q to abort, any other key to continue]");
+  const char* prompt = skip ? "[Q to abort, S to skip this entry, any other key to continue]"
+                            : "[Q to abort, any other key to continue]";
+  std::printf("%s", prompt);
   std::fflush(stdout);
   int key = ConsoleReadKey();
-  std::printf("\r                                       \r");
-  return key != 'Q' && key != 'q';
+  // The prompt is wiped with as many spaces.
+  std::printf("\r%*s\r", static_cast<int>(std::strlen(prompt)), "");
+  if (key == 'Q' || key == 'q') return ListingAnswer::Abort;
+  if (skip && (key == 'S' || key == 's')) return ListingAnswer::SkipEntry;
+  return ListingAnswer::Continue;
 }
 
 }  // namespace
@@ -584,11 +574,11 @@ void ListMasterDirectory(FILE* file) {
   std::fprintf(file, "NAME____  FILE________________  SIZE__  START____\n");
   int lines = 3;
   for (MDirPtr node = MasterDir; node; node = node->next) {
-    EntryName name(node->dir.name);
-    std::fprintf(file, "%-8s  %-20s  %6ld  x%08lx\n", name.text, node->wadfile->filename,
+    WadName name(node->dir.name);
+    std::fprintf(file, "%-8s  %-20s  %6ld  x%08lx\n", name.c_str(), node->wadfile->filename,
                  static_cast<long>(node->dir.size),
                  static_cast<unsigned long>(static_cast<uint32_t>(node->dir.start)));
-    if (!ListingPause(file, lines)) return;
+    if (ListingPause(file, lines) == ListingAnswer::Abort) return;
   }
 }
 
@@ -600,14 +590,14 @@ void ListFileDirectory(FILE* file, WadPtr wad) {
   int lines = 5;
   for (int32_t i = 0; i < wad->dirsize; i++) {
     const Directory& d = wad->directory[i];
-    EntryName name(d.name);
+    WadName name(d.name);
     // The offset of the entry's last byte, in 32 bits: an empty entry at
     // offset 0 ends at xffffffff.
     uint32_t end = static_cast<uint32_t>(int64_t(d.start) + int64_t(d.size) - 1);
-    std::fprintf(file, "%-8s  %6ld  x%08lx  x%08lx\n", name.text, static_cast<long>(d.size),
+    std::fprintf(file, "%-8s  %6ld  x%08lx  x%08lx\n", name.c_str(), static_cast<long>(d.size),
                  static_cast<unsigned long>(static_cast<uint32_t>(d.start)),
                  static_cast<unsigned long>(end));
-    if (!ListingPause(file, lines)) return;
+    if (ListingPause(file, lines) == ListingAnswer::Abort) return;
   }
 }
 
@@ -617,8 +607,8 @@ void DumpDirectoryEntry(FILE* file, const char* entryname) {
   for (MDirPtr node = MasterDir; node; node = node->next) {
     if (strncasecmp(node->dir.name, entryname, 8) != 0) continue;
     found = true;
-    EntryName name(node->dir.name);
-    std::fprintf(file, "Contents of entry %s (size = 0x%08lx):\n", name.text,
+    WadName name(node->dir.name);
+    std::fprintf(file, "Contents of entry %s (size = 0x%08lx):\n", name.c_str(),
                  static_cast<unsigned long>(static_cast<uint32_t>(node->dir.size)));
     BasicWadSeek(node->wadfile, node->dir.start);
     for (int32_t n = 0; n < node->dir.size;) {
@@ -628,14 +618,9 @@ void DumpDirectoryEntry(FILE* file, const char* entryname) {
         std::fprintf(file, " %02X", byte);
       }
       std::fprintf(file, "\n");
-      if (file != stdout || lines++ <= 21) continue;
-      lines = 0;
-      std::printf("[Q to abort, S to skip this entry, any other key to continue]");
-      std::fflush(stdout);
-      int key = ConsoleReadKey();
-      std::printf("\r                                                             \r");
-      if (key == 'S' || key == 's') break;
-      if (key == 'Q' || key == 'q') return;
+      ListingAnswer answer = ListingPause(file, lines, true);
+      if (answer == ListingAnswer::SkipEntry) break;
+      if (answer == ListingAnswer::Abort) return;
     }
   }
   if (!found) std::printf("[Entry not in master directory]\n");
@@ -645,53 +630,21 @@ void DumpDirectoryEntry(FILE* file, const char* entryname) {
 // Building a new main WAD
 // ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr int32_t CopyChunk = 32768;
-constexpr size_t CopyBufferSize = 32770;
-
-// The copy buffer, released however the build ends.
-struct CopyBuffer {
-  uint8_t* bytes = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
-  ~CopyBuffer() { FreeMemory(bytes); }
-};
-
-void WriteLE32(FILE* file, int32_t v) {
-  uint8_t bytes[4];
-  PutLE32(bytes, v);
-  WriteBytes(file, bytes, 4);
-}
-
-}  // namespace
-
 void BuildNewMainWad(const char* filename) {
   std::printf("Building a new Main Wad file \"%s\" (size approx 10000K)\n", filename);
   FILE* file = CreateOutputFile(filename, false);
   if (!file) ProgError("unable to open file \"%s\"", filename);
 
-  WriteBytes(file, "IWAD", 4);
-  WriteLE32(file, WadFileList ? WadFileList->dirsize : 0);
-  WriteLE32(file, 12);
+  WriteWadHeader(file, "IWAD", WadFileList ? WadFileList->dirsize : 0, 12);
 
   CopyBuffer copy;
-  uint8_t* buffer = copy.bytes;
   // Offsets in a WAD file are signed 32-bit: a total beyond that cannot be
   // written as a valid file.
   int64_t total = 12;
   for (MDirPtr node = MasterDir; node; node = node->next) {
     total += node->dir.size;
     if (total > INT32_MAX) ProgError("error writing to file");
-    BasicWadSeek(node->wadfile, node->dir.start);
-    int32_t left = node->dir.size;
-    while (left > CopyChunk) {
-      BasicWadRead(node->wadfile, buffer, CopyChunk);
-      WriteBytes(file, buffer, CopyChunk);
-      left -= CopyChunk;
-    }
-    if (left > 0) {
-      BasicWadRead(node->wadfile, buffer, left);
-      WriteBytes(file, buffer, left);
-    }
+    CopyEntry(file, node, copy.bytes);
     std::printf("Size: %dK\r", static_cast<int>(total / 1024));
   }
   int32_t dirstart = static_cast<int32_t>(total);
@@ -704,15 +657,13 @@ void BuildNewMainWad(const char* filename) {
     // Every entry with data is named by its offset in the new file. Only an
     // empty entry at start 0 keeps its 0: for one with data, 0 would name
     // the new file's header instead of the bytes copied for it.
-    PutLE32(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset);
-    PutLE32(entry + 4, node->dir.size);
-    std::memcpy(entry + 8, node->dir.name, 8);
+    PutDirectoryEntry(entry, node->dir.start == 0 && node->dir.size == 0 ? 0 : offset,
+                      node->dir.size, node->dir.name);
     WriteBytes(file, entry, 16);
     offset += node->dir.size;
   }
 
-  if (std::fseek(file, 8, SEEK_SET) != 0) ProgError("error writing to file");
-  WriteLE32(file, dirstart);
+  WriteDirectoryStart(file, dirstart);
   std::printf("                            \r");
   CommitOutputFile(file);
 }
