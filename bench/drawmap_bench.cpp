@@ -88,7 +88,7 @@ int main() {
       OrigX = (MinX + MaxX) / 2;
       OrigY = (MinY + MaxY) / 2;
       Scale = scale;
-      EditMode = mode;
+      EditMode = static_cast<ObjectType>(mode);
       CurObject = -1;
       LastObject = -1;
       PickNearMiddle();

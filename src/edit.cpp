@@ -27,7 +27,7 @@ int OrigX, OrigY;
 int Scale;
 int PointerX, PointerY;
 int MoveSpeed = 20;
-int EditMode = OBJ_THINGS;
+ObjectType EditMode = OBJ_THINGS;
 int CurObject = -1;
 int LastObject = -1;
 int DragObject = 0;

@@ -18,13 +18,10 @@ namespace {
 // Width of the screen margin in which the map scrolls under the pointer.
 constexpr int EdgeMargin = 30;
 
-// Keys made by the mouse buttons.
-constexpr uint16_t MouseIns = 0x5200;
-constexpr uint16_t MouseDel = 0x5300;
-constexpr uint16_t MouseEnter = 0x000D;
-
-int CharCode(uint16_t key) { return key & 0xFF; }
-int ScanCode(uint16_t key) { return key >> 8; }
+// Keys made by the mouse buttons. Enter is its character alone, scan code 0.
+constexpr uint16_t MouseIns = KeyIns;
+constexpr uint16_t MouseDel = KeyDel;
+constexpr uint16_t MouseEnter = CharCode(KeyEnter);
 
 // The key that a change of the mouse buttons stands for (0 for none).
 uint16_t MouseButtonKey(int buttons) {
@@ -40,10 +37,6 @@ uint16_t MouseButtonKey(int buttons) {
       return DragObject ? MouseIns : 0;  // release drops what is dragged
   }
 }
-
-// Keys of the commands beyond the original's: Ctrl-Z, Ctrl-Y (and
-// Ctrl-Shift-Z) and Ctrl-S, told by their characters.
-constexpr int CtrlS = 0x13, CtrlY = 0x19, CtrlZ = 0x1A;
 
 // While Ins or the left button holds a thing or a vertex, it is moved to the
 // map position under the pointer on every pass, before the map is redrawn,
@@ -172,7 +165,16 @@ void InsertOrDrag() {
   }
 }
 
-void ChangeMode(int mode) {
+// Tab and Shift-Tab step through the editing modes in order, from the last
+// round to the first and back.
+ObjectType NextMode(ObjectType mode) {
+  return mode >= OBJ_SECTORS ? OBJ_THINGS : static_cast<ObjectType>(mode + 1);
+}
+ObjectType PreviousMode(ObjectType mode) {
+  return mode <= OBJ_THINGS ? OBJ_SECTORS : static_cast<ObjectType>(mode - 1);
+}
+
+void ChangeMode(ObjectType mode) {
   EditMode = mode;
   LastObject = -1;
   EndDrag();
@@ -229,18 +231,20 @@ bool ConfirmAbandon() {
 
 // Handles one key. Returns false when the loop ends. The tests run in a fixed
 // order and the first whose test and condition both hold acts; a key that
-// matches nothing beeps.
+// matches nothing beeps. Keys that type a character (Esc, Tab, Enter, the
+// Ctrl letters) are told by it whatever their scan code; the others by their
+// scan code whatever their character.
 bool HandleKey(uint16_t key) {
   const int c = CharCode(key), scan = ScanCode(key);
   if (c == 'Q' || c == 'q') {
     SaveChanges = 1;
     return false;
   }
-  if (c == 0x1B) {
+  if (c == CharCode(KeyEsc)) {
     if (!MadeChanges) return false;
     return !ConfirmAbandon();
   }
-  if (scan == 0x3B) {
+  if (scan == ScanCode(KeyF1)) {
     DisplayHelp();
   } else if ((c == '+' || c == '=') && Scale > 1) {
     Scale--;
@@ -248,28 +252,28 @@ bool HandleKey(uint16_t key) {
   } else if ((c == '-' || c == '_') && Scale < 20) {
     Scale++;
     RedrawMap = 1;
-  } else if (scan == 0x48 && PointerY >= MoveSpeed) {
+  } else if (scan == ScanCode(KeyUp) && PointerY >= MoveSpeed) {
     PointerY -= MoveSpeed;
-  } else if (scan == 0x50 && PointerY + MoveSpeed <= ScreenHeight - 1) {
+  } else if (scan == ScanCode(KeyDown) && PointerY + MoveSpeed <= ScreenHeight - 1) {
     PointerY += MoveSpeed;
-  } else if (scan == 0x4B && PointerX >= MoveSpeed) {
+  } else if (scan == ScanCode(KeyLeft) && PointerX >= MoveSpeed) {
     PointerX -= MoveSpeed;
-  } else if (scan == 0x4D && PointerX + MoveSpeed <= ScreenWidth - 1) {
+  } else if (scan == ScanCode(KeyRight) && PointerX + MoveSpeed <= ScreenWidth - 1) {
     PointerX += MoveSpeed;
-  } else if (c == ' ') {
+  } else if (c == CharCode(KeySpace)) {
     MoveSpeed = MoveSpeed == 1 ? 20 : 1;
-  } else if (c == 0x09) {
-    ChangeMode(EditMode >= OBJ_SECTORS ? OBJ_THINGS : EditMode + 1);
-  } else if (scan == 0x0F) {
-    ChangeMode(EditMode <= OBJ_THINGS ? OBJ_SECTORS : EditMode - 1);
+  } else if (c == CharCode(KeyTab)) {
+    ChangeMode(NextMode(EditMode));
+  } else if (scan == ScanCode(KeyShiftTab)) {
+    ChangeMode(PreviousMode(EditMode));
   } else if (c == 'K') {
     // The keyboard pointer for the rest of this editing run.
     if (UseMouse) HideMousePointer();
     UseMouse = 0;
-  } else if (c == 0x0D) {
+  } else if (c == CharCode(KeyEnter)) {
     EditCurrentObject();
     RedrawMap = 1;
-  } else if (scan == 0x53 && CurObject >= 0) {
+  } else if (scan == ScanCode(KeyDel) && CurObject >= 0) {
     MadeChanges = 1;
     EndDrag();
     BeginUndoStep();
@@ -277,13 +281,13 @@ bool HandleKey(uint16_t key) {
     DeleteObject(EditMode, CurObject);
     EndChangeStep();
     RedrawMap = 1;
-  } else if (scan == 0x52) {
+  } else if (scan == ScanCode(KeyIns)) {
     InsertOrDrag();
-  } else if (c == CtrlZ && !KeyShifted()) {
+  } else if (c == CharCode(KeyCtrlZ) && !KeyShifted()) {
     UndoCommand();
-  } else if (c == CtrlY || c == CtrlZ) {
+  } else if (c == CharCode(KeyCtrlY) || c == CharCode(KeyCtrlZ)) {
     RedoCommand();
-  } else if (c == CtrlS) {
+  } else if (c == CharCode(KeyCtrlS)) {
     SaveCommand();
   } else {
     Beep();

@@ -90,7 +90,7 @@ void GetCurObject() {
   if (CurObject != old) RedrawMap = 1;
 }
 
-void InsertObject(int objtype) {
+void InsertObject(ObjectType objtype) {
   // Only things can be inserted; a full thing array is refused the same way.
   if (objtype != OBJ_THINGS || NumThings >= MaxThings) {
     Beep();
@@ -108,7 +108,7 @@ void InsertObject(int objtype) {
   t.when = static_cast<int16_t>(DefWhen);
 }
 
-void DeleteObject(int objtype, int objnum) {
+void DeleteObject(ObjectType objtype, int objnum) {
   // Only things can be deleted, and only one that exists.
   if (objtype != OBJ_THINGS || objnum < 0 || objnum >= NumThings) {
     Beep();

@@ -21,12 +21,14 @@ enum ChangeKind : uint8_t { ChangeModify, ChangeInsert, ChangeDelete };
 constexpr size_t MaxRecord = 30;
 
 struct RecordChange {
-  int8_t type;   // object type of the array
+  int8_t type;   // ObjectType of the array, in one byte
   uint8_t kind;  // ChangeKind
   int16_t index;
   uint8_t before[MaxRecord];  // modify: the old record; delete: the deleted one
   uint8_t after[MaxRecord];   // modify: the new record; insert: the inserted one
 };
+
+ObjectType TypeOf(const RecordChange& c) { return static_cast<ObjectType>(c.type); }
 
 // A growing array of records of any kind, on the program's heap.
 template <class T>
@@ -63,7 +65,7 @@ size_t StepStart = 0;
 // Arrays watched for the open step: a copy taken when it began, compared
 // with the array when it ends.
 struct Watch {
-  int type;
+  ObjectType type;
   uint8_t* copy;
   int16_t count;
 };
@@ -76,7 +78,7 @@ struct ArrayRef {
   size_t size;
 };
 
-ArrayRef ArrayOf(int type) {
+ArrayRef ArrayOf(ObjectType type) {
   switch (type) {
     case OBJ_THINGS:
       return {reinterpret_cast<uint8_t**>(&Things), &NumThings, sizeof(Thing)};
@@ -120,7 +122,7 @@ bool ValidRecord(const ArrayRef& a, int index) {
   return a.records && index >= 0 && index < *a.count;
 }
 
-void NoteModified(int type, int index, const uint8_t* before) {
+void NoteModified(ObjectType type, int index, const uint8_t* before) {
   const ArrayRef a = ArrayOf(type);
   // A record noted twice in one step keeps its first state.
   for (size_t n = StepStart; n < Changes.count; n++)
@@ -165,7 +167,7 @@ void CompareWatched(const Watch& w) {
 
 // Applies one change forwards (redo) or backwards (undo).
 void ApplyChange(const RecordChange& c, bool forwards) {
-  const ArrayRef a = ArrayOf(c.type);
+  const ArrayRef a = ArrayOf(TypeOf(c));
   if (!a.records) return;
   const bool insert = (c.kind == ChangeInsert) == forwards;
   switch (c.kind) {
@@ -206,13 +208,13 @@ void BeginUndoStep() {
 
 bool UndoStepOpen() { return StepOpen; }
 
-void NoteRecordChange(int objtype, int objnum) {
+void NoteRecordChange(ObjectType objtype, int objnum) {
   const ArrayRef a = ArrayOf(objtype);
   if (!StepOpen || !ValidRecord(a, objnum)) return;
   NoteModified(objtype, objnum, RecordAt(a, objnum));
 }
 
-void NoteRecordInsert(int objtype, int objnum) {
+void NoteRecordInsert(ObjectType objtype, int objnum) {
   const ArrayRef a = ArrayOf(objtype);
   if (!StepOpen || !ValidRecord(a, objnum)) return;
   RecordChange& c = Changes.Push();
@@ -223,7 +225,7 @@ void NoteRecordInsert(int objtype, int objnum) {
   std::memcpy(c.after, RecordAt(a, objnum), a.size);
 }
 
-void NoteRecordDelete(int objtype, int objnum) {
+void NoteRecordDelete(ObjectType objtype, int objnum) {
   const ArrayRef a = ArrayOf(objtype);
   if (!StepOpen || !ValidRecord(a, objnum)) return;
   RecordChange& c = Changes.Push();
@@ -234,7 +236,7 @@ void NoteRecordDelete(int objtype, int objnum) {
   std::memcpy(c.before, RecordAt(a, objnum), a.size);
 }
 
-void WatchRecords(int objtype) {
+void WatchRecords(ObjectType objtype) {
   const ArrayRef a = ArrayOf(objtype);
   if (!StepOpen || !a.records) return;
   const size_t bytes = static_cast<size_t>(*a.count) * a.size;
@@ -260,7 +262,7 @@ bool EndUndoStep() {
   for (size_t n = StepStart; n < Changes.count; n++) {
     RecordChange& c = Changes.items[n];
     if (c.kind == ChangeModify) {
-      const ArrayRef a = ArrayOf(c.type);
+      const ArrayRef a = ArrayOf(TypeOf(c));
       if (!ValidRecord(a, c.index)) continue;
       std::memcpy(c.after, RecordAt(a, c.index), a.size);
       if (std::memcmp(c.before, c.after, a.size) == 0) continue;
@@ -313,7 +315,7 @@ size_t UndoMemory() { return Changes.room * sizeof(RecordChange) + StepEnds.room
 
 size_t UndoStepsHeld() { return StepEnds.count; }
 
-void ForgetUndoRecords(int objtype) {
+void ForgetUndoRecords(ObjectType objtype) {
   if (StepOpen) EndUndoStep();
   // The changes of the other arrays stay, in order; a step left with none
   // is dropped, and the positions of the current and the saved step move

@@ -80,11 +80,11 @@ int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const 
 
     if (KeyWaiting()) {
       uint16_t key = ReadKey();
-      int ch = key & 0xFF;
-      int scan = (key >> 8) & 0xFF;
-      if (ch == 0x0D) {
+      int ch = CharCode(key);
+      int scan = ScanCode(key);
+      if (ch == CharCode(KeyEnter)) {
         finished = true;
-      } else if (ch == 0x1B) {
+      } else if (ch == CharCode(KeyEsc)) {
         curline = -1;
         finished = true;
       } else if (ch >= '1' && ch <= '9') {
@@ -108,12 +108,12 @@ int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const 
         } else {
           Beep();
         }
-      } else if (scan == 0x48) {
+      } else if (scan == ScanCode(KeyUp)) {
         if (curline > 0)
           curline--;
         else
           Beep();
-      } else if (scan == 0x50) {
+      } else if (scan == ScanCode(KeyDown)) {
         // Down reaches one place past the last line, where nothing is lit.
         if (curline < numitems)
           curline++;
@@ -207,19 +207,19 @@ int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv) {
     else
       DrawScreenText(x0 + 13, y0 + 31, "%d", val);
 
-    int ch = ReadKey() & 0xFF;
+    int ch = CharCode(ReadKey());
     int value = neg ? -val : val;
     if (ch >= '0' && ch <= '9' && val < 3275) {
       // Stops at 32749, which keeps the value within 16 bits.
       val = val * 10 + (ch - '0');
-    } else if (ch == 0x08 && val > 0) {
+    } else if (ch == CharCode(KeyBackspace) && val > 0) {
       val /= 10;
     } else if (ch == '-') {
       neg = !neg;
-    } else if (ch == 0x0D && value >= minv && value <= maxv) {
+    } else if (ch == CharCode(KeyEnter) && value >= minv && value <= maxv) {
       result = value;
       break;
-    } else if (ch == 0x1B) {
+    } else if (ch == CharCode(KeyEsc)) {
       result = -32768;
       break;
     } else {
@@ -256,8 +256,6 @@ constexpr int ChooserPreviewY = 21;  //
 constexpr int ChooserWidth = ChooserPreviewX + PreviewWidth + 10;
 constexpr int ChooserHeight = ChooserListY + 10 * ChooserRows + 18;
 constexpr int MaxTyped = 8;  // a name has at most 8 characters
-
-constexpr uint16_t ScanHome = 0x47, ScanPgUp = 0x49, ScanEnd = 0x4F, ScanPgDn = 0x51;
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -397,16 +395,16 @@ bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]
 
     if (!finished && KeyWaiting()) {
       const uint16_t key = ReadKey();
-      const int ch = key & 0xFF;
-      const int scan = (key >> 8) & 0xFF;
-      if (ch == 0x0D) {
+      const int ch = CharCode(key);
+      const int scan = ScanCode(key);
+      if (ch == CharCode(KeyEnter)) {
         if (current >= 0)
           finished = chosen = true;
         else
           Beep();
-      } else if (ch == 0x1B) {
+      } else if (ch == CharCode(KeyEsc)) {
         finished = true;
-      } else if (ch == 0x08) {
+      } else if (ch == CharCode(KeyBackspace)) {
         if (length > 0) {
           length--;
           int n = length > 0 ? FirstWithPrefix(names, count, typed, length) : -1;
@@ -414,7 +412,7 @@ bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]
         } else {
           Beep();
         }
-      } else if (ch > 0x20 && ch < 0x7F) {
+      } else if (ch > ' ' && ch <= '~') {
         // Letters, digits and the other characters of names jump to the
         // first name that begins with the typed text.
         int n = -1;
@@ -428,19 +426,19 @@ bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]
         } else {
           Beep();
         }
-      } else if (ch == 0 || ch == 0xE0) {
+      } else if (ch == 0 || ch == CharExtended) {
         const int last = count - 1;
-        if (scan == 0x48)
+        if (scan == ScanCode(KeyUp))
           moveTo = current < 0 ? 0 : current - 1;
-        else if (scan == 0x50)
+        else if (scan == ScanCode(KeyDown))
           moveTo = current < 0 ? 0 : current + 1;
-        else if (scan == ScanPgUp)
+        else if (scan == ScanCode(KeyPgUp))
           moveTo = current < 0 ? 0 : current - ChooserRows;
-        else if (scan == ScanPgDn)
+        else if (scan == ScanCode(KeyPgDn))
           moveTo = current < 0 ? 0 : current + ChooserRows;
-        else if (scan == ScanHome)
+        else if (scan == ScanCode(KeyHome))
           moveTo = 0;
-        else if (scan == ScanEnd)
+        else if (scan == ScanCode(KeyEnd))
           moveTo = last;
         else
           Beep();
@@ -451,7 +449,7 @@ bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]
             Beep();  // already at that end of the list
           } else {
             // A page key moves the view by a page too.
-            if (scan == ScanPgUp || scan == ScanPgDn) top += moveTo - current;
+            if (scan == ScanCode(KeyPgUp) || scan == ScanCode(KeyPgDn)) top += moveTo - current;
             current = moveTo;
             length = 0;
           }

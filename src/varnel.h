@@ -429,7 +429,10 @@ void RunEngine(char* const argv[]);
 // Editor state and object types (edit.cpp)
 // ---------------------------------------------------------------------------
 
-enum ObjectType {
+// The editing modes are the first six. The underlying type is fixed as int,
+// so every int is a value of the type: a number that names no object type
+// can still be held, and is then told apart by the code that gets it.
+enum ObjectType : int {
   OBJ_THINGS = 1,
   OBJ_LINEDEFS = 2,
   OBJ_SIDEDEFS = 3,
@@ -448,7 +451,7 @@ extern int OrigX, OrigY;                // map point shown at the screen centre
 extern int Scale;                       // map units per screen pixel, 1 to 20
 extern int PointerX, PointerY;          // pointer in screen pixels
 extern int MoveSpeed;                   // pointer step and scroll unit: 20 or 1
-extern int EditMode;                    // current object type, 1 to 6
+extern ObjectType EditMode;             // current object type, 1 to 6
 extern int CurObject;                   // object under the pointer, -1 for none
 extern int LastObject;                  // last object picked in this mode, -1 for none
 extern int DragObject;                  // 1 while dragging
@@ -467,8 +470,8 @@ const char* GetEditObjectType();
 void EditorLoop();
 void DrawMap();
 void GetCurObject();
-void InsertObject(int objtype);
-void DeleteObject(int objtype, int objnum);
+void InsertObject(ObjectType objtype);
+void DeleteObject(ObjectType objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);
 void EditLineDefInfo();
 void EditSideDefInfo();
@@ -484,10 +487,10 @@ void DisplayHelp();
 void ForgetUndoSteps();
 void BeginUndoStep();
 bool UndoStepOpen();
-void NoteRecordChange(int objtype, int objnum);
-void NoteRecordInsert(int objtype, int objnum);
-void NoteRecordDelete(int objtype, int objnum);
-void WatchRecords(int objtype);
+void NoteRecordChange(ObjectType objtype, int objnum);
+void NoteRecordInsert(ObjectType objtype, int objnum);
+void NoteRecordDelete(ObjectType objtype, int objnum);
+void WatchRecords(ObjectType objtype);
 bool EndUndoStep();   // true when the step changed something and was kept
 bool UndoLastStep();  // false when there is nothing to undo
 bool RedoNextStep();  // false when there is nothing to redo
@@ -498,7 +501,7 @@ size_t UndoMemory();     // bytes held by the history
 size_t UndoStepsHeld();  // steps held, those that can be redone included
 // Drops every change of one array from the history, for an array replaced
 // as a whole (the segments after a node rebuild); steps left empty go.
-void ForgetUndoRecords(int objtype);
+void ForgetUndoRecords(ObjectType objtype);
 
 // ---------------------------------------------------------------------------
 // Wall textures and flats: the names a side definition or a sector can use,

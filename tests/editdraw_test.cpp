@@ -120,7 +120,8 @@ class DrawTest : public testing::Test {
 
 struct DrawCase {
   const char* name;
-  int mode, cur, last;
+  ObjectType mode;
+  int cur, last;
   std::vector<Text> texts;  // black on the light grey box
   std::vector<Pixel> pixels;
 };
@@ -385,7 +386,8 @@ TEST_F(DrawTest, BrokenLevelIsDrawnWithoutReadingOutsideItsArrays) {
   SetArray(Things, NumThings, {{-100, -100, 0, 1, 7}});
 
   struct BadCase {
-    int mode, cur, last;
+    ObjectType mode;
+    int cur, last;
     int boxX, boxY, boxColour;  // a bevel pixel of the mode's box, 0 where none is drawn
     int lineColour;             // the good line from vertex 2 to vertex 3
   };
@@ -486,7 +488,7 @@ TEST_F(FreedoomDraw, E1M1InEveryMode) {
   UseMouse = 0;
   for (int mode = 1; mode <= 6; mode++) {
     SCOPED_TRACE(ModeName(mode));
-    EditMode = mode;
+    EditMode = static_cast<ObjectType>(mode);
     LastObject = -1;
     // The object nearest the middle of the screen, as far as picking sees it.
     int best = -1, bestX = 319, bestY = 239;

@@ -67,7 +67,8 @@ class HelpTest : public testing::Test {
 
 struct HelpCase {
   const char* name;
-  int mode, cur;
+  ObjectType mode;
+  int cur;
   int titleX;
   std::string title;
   std::vector<Line> lines;  // those of this situation

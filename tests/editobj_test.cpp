@@ -80,7 +80,7 @@ class PickCases : public PickTest, public testing::WithParamInterface<PickCase> 
 
 TEST_P(PickCases, FirstObjectInTheBox) {
   const PickCase& c = GetParam();
-  EditMode = c.mode;
+  EditMode = static_cast<ObjectType>(c.mode);
   PointAt(c.x, c.y);
   GetCurObject();
   EXPECT_EQ(CurObject, c.expected);
@@ -261,9 +261,9 @@ TEST_F(PickTest, OnlyThingsAreInsertedOrDeleted) {
   int beeps = 0;
   for (int type : types) {
     SCOPED_TRACE(type);
-    InsertObject(type);
+    InsertObject(static_cast<ObjectType>(type));
     EXPECT_EQ(headless::BeepCount(), ++beeps);
-    DeleteObject(type, 0);
+    DeleteObject(static_cast<ObjectType>(type), 0);
     EXPECT_EQ(headless::BeepCount(), ++beeps);
     ASSERT_EQ(NumThings, 3);
     EXPECT_EQ(memcmp(Things, before.data(), before.size() * sizeof(Thing)), 0);

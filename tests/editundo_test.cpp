@@ -26,9 +26,6 @@ using fixture::Bytes;
 using fixture::SetArray;
 
 constexpr uint16_t KeyQ = 0x1071;
-constexpr uint16_t KeyCtrlZ = 0x2C1A;
-constexpr uint16_t KeyCtrlY = 0x1519;
-constexpr uint16_t KeyCtrlS = 0x1F13;
 
 // The level spans -1000 to 1000, so at the start the pixel (319 + x / 10,
 // 239 - y / 10) is the map point (x, y).

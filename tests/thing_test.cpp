@@ -183,7 +183,7 @@ TEST(ThingTest, NamesTheObjectTypes) {
     int mode;
     const char* name;
   };
-  const int saved = EditMode;
+  const ObjectType saved = EditMode;
   for (const Case& c : std::vector<Case>{{1, "Things"},
                                          {2, "LineDefs"},
                                          {3, "SideDefs"},
@@ -198,7 +198,7 @@ TEST(ThingTest, NamesTheObjectTypes) {
                                          {7, "< Bug! >"},
                                          {-5, "< Bug! >"}}) {
     SCOPED_TRACE(c.mode);
-    EditMode = c.mode;
+    EditMode = static_cast<ObjectType>(c.mode);
     EXPECT_STREQ(GetEditObjectType(), c.name);
   }
   EditMode = saved;

@@ -74,6 +74,23 @@ inline constexpr uint16_t KeyLeft = 0x4B00;
 inline constexpr uint16_t KeyRight = 0x4D00;
 inline constexpr uint16_t KeyIns = 0x5200;
 inline constexpr uint16_t KeyDel = 0x5300;
+inline constexpr uint16_t KeyHome = 0x4700;
+inline constexpr uint16_t KeyEnd = 0x4F00;
+inline constexpr uint16_t KeyPgUp = 0x4900;
+inline constexpr uint16_t KeyPgDn = 0x5100;
+inline constexpr uint16_t KeyCtrlS = 0x1F13;
+inline constexpr uint16_t KeyCtrlY = 0x1519;
+inline constexpr uint16_t KeyCtrlZ = 0x2C1A;
+
+// The two halves of a key code. A key may be matched by either alone: by its
+// character whatever the scan code (Enter is 0x0D from the keyboard and from
+// a mouse button), or by its scan code whatever the character (the cursor
+// keys of the keypad and the grey ones share their scan codes).
+inline constexpr int CharCode(uint16_t key) { return key & 0xFF; }
+inline constexpr int ScanCode(uint16_t key) { return key >> 8; }
+// The character of the grey cursor keys of an enhanced keyboard, where the
+// keypad's give 0: either marks a key that types no character.
+inline constexpr int CharExtended = 0xE0;
 
 // True when a key is waiting; does not wait for one. When nothing is waiting,
 // shows any new drawing and sleeps until the next event, at most one frame.

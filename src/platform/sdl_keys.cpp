@@ -129,13 +129,13 @@ uint16_t Translate(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
     case SDLK_RIGHT:
       return ctrl ? 0x7400 : KeyRight;
     case SDLK_HOME:
-      return ctrl ? 0x7700 : 0x4700;
+      return ctrl ? 0x7700 : KeyHome;
     case SDLK_END:
-      return ctrl ? 0x7500 : 0x4F00;
+      return ctrl ? 0x7500 : KeyEnd;
     case SDLK_PAGEUP:
-      return ctrl ? 0x8400 : 0x4900;
+      return ctrl ? 0x8400 : KeyPgUp;
     case SDLK_PAGEDOWN:
-      return ctrl ? 0x7600 : 0x5100;
+      return ctrl ? 0x7600 : KeyPgDn;
     case SDLK_INSERT:
       return KeyIns;
     case SDLK_DELETE:
