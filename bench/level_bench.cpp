@@ -16,21 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "varnel.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 // The plain copy: the same entries, read with fread and written with fwrite,
 // framed by a header and a directory as a patch would be.
