@@ -104,6 +104,18 @@ inline void QuietStdout() {
   if (!std::freopen("/dev/null", "w", stdout)) fuzzdrv::Finding("cannot silence stdout");
 }
 
+// What every harness does once before its first input: console output
+// silenced, the scripted display (a beep is counted, not played), the leak
+// check before statics go, the scratch folder, and the check that the
+// program reports its heap blocks.
+inline void Initialize() {
+  QuietStdout();
+  headless::Reset();
+  CheckLeaksBeforeStaticsGo();
+  Dir();
+  CheckBlockHooks();
+}
+
 // Runs one input; returns true when it ended in a fatal error.
 template <typename F>
 bool RunOne(F&& run) {

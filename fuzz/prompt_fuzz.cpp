@@ -3,11 +3,7 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  harness::QuietStdout();
-  headless::Reset();  // the scripted display: a beep is counted, not played
-  harness::CheckLeaksBeforeStaticsGo();
-  harness::Dir();
-  harness::CheckBlockHooks();
+  harness::Initialize();
   return 0;
 }
 
