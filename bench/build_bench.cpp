@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/wadwrite.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

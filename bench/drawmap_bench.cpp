@@ -13,9 +13,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "wad/masterdir.h"
 
 namespace {
 
@@ -42,9 +47,9 @@ double TimeOnce(int reps, void (*f)()) {
 void Floor() {
   ClearScreen();
   setcolor(7);
-  for (int n = 0; n < NumLineDefs; n++) {
-    const Vertex& s = Vertexes[LineDefs[n].start];
-    const Vertex& e = Vertexes[LineDefs[n].end];
+  for (int n = 0; n < TheLevel.NumLineDefs; n++) {
+    const Vertex& s = TheLevel.Vertexes[TheLevel.LineDefs[n].start];
+    const Vertex& e = TheLevel.Vertexes[TheLevel.LineDefs[n].end];
     DrawMapLine(s.x, s.y, e.x, e.y);
   }
 }
@@ -77,16 +82,16 @@ int main() {
   ReadLevelData(1, 5);
   InitGfx();
   UseMouse = 0;
-  std::printf("E1M5: %d line definitions, %d segments, %d vertexes, %d things\n", NumLineDefs,
-              NumSegs, NumVertexes, NumThings);
+  std::printf("E1M5: %d line definitions, %d segments, %d vertexes, %d things\n",
+              TheLevel.NumLineDefs, TheLevel.NumSegs, TheLevel.NumVertexes, TheLevel.NumThings);
   std::printf("%-9s %5s %10s %12s %14s\n", "mode", "scale", "repaint", "60 Hz frame",
               "vs clear+lines");
   constexpr int Samples = 15, Reps = 20;
   double worst = 0;
   for (int scale : {10, 1}) {
     for (int mode = 1; mode <= 6; mode++) {
-      OrigX = (MinX + MaxX) / 2;
-      OrigY = (MinY + MaxY) / 2;
+      OrigX = (TheLevel.MinX + TheLevel.MaxX) / 2;
+      OrigY = (TheLevel.MinY + TheLevel.MaxY) / 2;
       Scale = scale;
       EditMode = static_cast<ObjectType>(mode);
       CurObject = -1;

@@ -34,9 +34,14 @@
 #include <thread>
 #include <vector>
 
-#include "display_module.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "level/undo.h"
+#include "platform/display_module.h"
+#include "wad/masterdir.h"
 
 namespace platform {
 extern uint32_t FrameGeneration;
@@ -124,10 +129,11 @@ uint32_t OpsPerRepaint() {
 // The first thing of the level whose screen position at the editor's start
 // lies well inside the screen, away from the scrolling margins.
 bool FindThingOnScreen(int& px, int& py) {
-  const int origX = (MinX + MaxX) / 2, origY = (MinY + MaxY) / 2;
-  for (int n = 0; n < NumThings; n++) {
-    const int x = (Things[n].xpos - origX) / 10 + ScreenCentreX;
-    const int y = (origY - Things[n].ypos) / 10 + ScreenCentreY;
+  const int origX = (TheLevel.MinX + TheLevel.MaxX) / 2,
+            origY = (TheLevel.MinY + TheLevel.MaxY) / 2;
+  for (int n = 0; n < TheLevel.NumThings; n++) {
+    const int x = (TheLevel.Things[n].xpos - origX) / 10 + ScreenCentreX;
+    const int y = (origY - TheLevel.Things[n].ypos) / 10 + ScreenCentreY;
     if (x >= 100 && x <= 540 && y >= 100 && y <= 380) {
       px = x;
       py = y;
@@ -229,9 +235,11 @@ std::string WriteGeneratedLevel(const std::string& folder) {
 // The first vertex whose screen position at the editor's start lies well
 // inside the screen.
 bool FindVertexOnScreen(int& px, int& py) {
-  const int origX = (MinX + MaxX) / 2, origY = (MinY + MaxY) / 2;
-  for (int n = 0; n < NumVertexes; n++) {
-    const int x = (Vertexes[n].x - origX) / 10 + 319, y = (origY - Vertexes[n].y) / 10 + 239;
+  const int origX = (TheLevel.MinX + TheLevel.MaxX) / 2,
+            origY = (TheLevel.MinY + TheLevel.MaxY) / 2;
+  for (int n = 0; n < TheLevel.NumVertexes; n++) {
+    const int x = (TheLevel.Vertexes[n].x - origX) / 10 + 319,
+              y = (origY - TheLevel.Vertexes[n].y) / 10 + 239;
     if (x >= 200 && x <= 440 && y >= 150 && y <= 330) {
       px = x;
       py = y;
@@ -307,7 +315,7 @@ int main() {
     std::fprintf(stderr, "editor_sdl: no thing of E1M5 on the first screen\n");
     return 1;
   }
-  const int things = NumThings;
+  const int things = TheLevel.NumThings;
   // Each kind of drag runs twice, held for 1 and for 7 seconds: the repaints
   // outside the drag (the first picture, the pointer coming over the thing)
   // are the same in both and drop out of the difference.
@@ -344,7 +352,8 @@ int main() {
     std::fprintf(stderr, "editor_sdl: no vertex of the generated level on the first screen\n");
     return 1;
   }
-  const int hugeLines = NumLineDefs, hugeVertexes = NumVertexes, hugeSegs = NumSegs;
+  const int hugeLines = TheLevel.NumLineDefs, hugeVertexes = TheLevel.NumVertexes,
+            hugeSegs = TheLevel.NumSegs;
   auto vertexDrag = [&](bool moving, double seconds) {
     const Run r = RunEditor([=] { return VertexDragScript(vx, vy, seconds, moving); });
     TermGfx();

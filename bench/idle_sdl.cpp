@@ -7,9 +7,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "display_module.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "platform/display_module.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "varnel.h"
+#include "level/level.h"
+#include "wad/masterdir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "varnel.h"
+#include "core/memory.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "wad/masterdir.h"
 
 extern char** environ;
 
@@ -93,7 +96,8 @@ int main(int argc, char* argv[]) {
   OpenMainWad(iwadName);
   ReadLevelData(1, 5);
   // A vertex dragged 24 units: the start of the first line.
-  Vertexes[LineDefs[0].start].x = static_cast<int16_t>(Vertexes[LineDefs[0].start].x + 24);
+  TheLevel.Vertexes[TheLevel.LineDefs[0].start].x =
+      static_cast<int16_t>(TheLevel.Vertexes[TheLevel.LineDefs[0].start].x + 24);
 
   // The level file zdbsp alone works on: the same patch, saved without the
   // rebuild.
@@ -106,18 +110,18 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  const std::vector<Vertex> vertexes(Vertexes, Vertexes + NumVertexes);
-  const std::vector<Seg> segs(Segs, Segs + NumSegs);
-  const std::vector<SSector> ssectors(SSectors, SSectors + NumSSectors);
+  const std::vector<Vertex> vertexes(TheLevel.Vertexes, TheLevel.Vertexes + TheLevel.NumVertexes);
+  const std::vector<Seg> segs(TheLevel.Segs, TheLevel.Segs + TheLevel.NumSegs);
+  const std::vector<SSector> ssectors(TheLevel.SSectors, TheLevel.SSectors + TheLevel.NumSSectors);
   std::vector<double> ours, builder;
   for (int r = 0; r < repeats; r++)
     for (int turn = 0; turn < 2; turn++) {
       if ((turn == 0) == (r % 2 == 0)) {
         // A rebuild puts the rebuilt vertexes, segments and sub-sectors in
         // memory; each save starts from the dragged level as loaded.
-        Restore(Vertexes, NumVertexes, vertexes);
-        Restore(Segs, NumSegs, segs);
-        Restore(SSectors, NumSSectors, ssectors);
+        Restore(TheLevel.Vertexes, TheLevel.NumVertexes, vertexes);
+        Restore(TheLevel.Segs, TheLevel.NumSegs, segs);
+        Restore(TheLevel.SSectors, TheLevel.NumSSectors, ssectors);
         auto a = Clock::now();
         SaveLevelData(patch.c_str());
         auto b = Clock::now();

@@ -20,9 +20,13 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "headless.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/gfx.h"
+#include "editor/preview.h"
+#include "level/level.h"
+#include "level/textures.h"
+#include "platform/headless.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
 
 namespace {
 

@@ -27,10 +27,21 @@
 #include <string_view>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "console/console.h"
+#include "console/listings.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "editor/preview.h"
+#include "level/level.h"
+#include "level/textures.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
+#include "wad/wadfile.h"
+#include "wad/wadwrite.h"
 
 namespace fuzzdrv {
 
@@ -271,17 +282,17 @@ Bytes ArrayBytes(const T* array, int16_t count) {
 
 inline LevelSnapshot TakeSnapshot() {
   LevelSnapshot s;
-  s.arrays[0] = ArrayBytes(Things, NumThings);
-  s.arrays[1] = ArrayBytes(LineDefs, NumLineDefs);
-  s.arrays[2] = ArrayBytes(SideDefs, NumSideDefs);
-  s.arrays[3] = ArrayBytes(Vertexes, NumVertexes);
-  s.arrays[4] = ArrayBytes(Segs, NumSegs);
-  s.arrays[5] = ArrayBytes(SSectors, NumSSectors);
-  s.arrays[7] = ArrayBytes(Sectors, NumSectors);
-  s.minx = MinX;
-  s.maxx = MaxX;
-  s.miny = MinY;
-  s.maxy = MaxY;
+  s.arrays[0] = ArrayBytes(TheLevel.Things, TheLevel.NumThings);
+  s.arrays[1] = ArrayBytes(TheLevel.LineDefs, TheLevel.NumLineDefs);
+  s.arrays[2] = ArrayBytes(TheLevel.SideDefs, TheLevel.NumSideDefs);
+  s.arrays[3] = ArrayBytes(TheLevel.Vertexes, TheLevel.NumVertexes);
+  s.arrays[4] = ArrayBytes(TheLevel.Segs, TheLevel.NumSegs);
+  s.arrays[5] = ArrayBytes(TheLevel.SSectors, TheLevel.NumSSectors);
+  s.arrays[7] = ArrayBytes(TheLevel.Sectors, TheLevel.NumSectors);
+  s.minx = TheLevel.MinX;
+  s.maxx = TheLevel.MaxX;
+  s.miny = TheLevel.MinY;
+  s.maxy = TheLevel.MaxY;
   return s;
 }
 
@@ -397,7 +408,7 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
   names.reserve(names.size() + MaxLevelsPerInput);  // records borrow these names
   for (size_t i = 0; i < levels.size(); i++) {
     ReadLevelData(int16_t(levels[i].first), int16_t(levels[i].second));
-    MDirPtr marker = Level;
+    MDirPtr marker = TheLevel.Level;
     if (!marker) Finding("no level node after loading");
     detail::LevelSnapshot first = detail::TakeSnapshot();
     detail::CheckLoadedFrom(marker, first);
@@ -516,9 +527,11 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   EditorLoop();
   TermGfx();
   if (std::getenv("VARNEL_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "editor: %d things, changes %d, %d events left, %d beeps\n", NumThings,
-                 MadeChanges, int(!headless::QueueEmpty()), headless::BeepCount());
-  if (NumThings < 0 || (NumThings > 0 && !Things)) Finding("the thing array lost its count");
+    std::fprintf(stderr, "editor: %d things, changes %d, %d events left, %d beeps\n",
+                 TheLevel.NumThings, MadeChanges, int(!headless::QueueEmpty()),
+                 headless::BeepCount());
+  if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
+    Finding("the thing array lost its count");
   ForgetLevelData();
   CloseWadFiles();
 }

@@ -38,7 +38,7 @@ void RunEngine(char* const argv[]) {
 
 // The program's heap blocks, followed through the hooks its GetMemory,
 // ResizeMemory and FreeMemory call in the fuzzing build (declared in
-// varnel.h). A fatal error in the program ends the process, so a block held
+// core/memory.h). A fatal error in the program ends the process, so a block held
 // in a local variable at that moment is no leak there; here the exception
 // unwinds past it. The blocks a fatal run made and did not release are
 // therefore not reported as leaks (they are not freed either: some are still

@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/level_arrays.h"
 #include "support/records.h"
 #include "support/reset.h"
 #include "support/screen.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
 
 namespace {
 
@@ -62,7 +67,7 @@ Pixel P(Pixel p, int colour) { return {p.x, p.y, colour}; }
 //                 v4 (0,-100) ---L3---> v5 (100,-100)
 // and L4, a long line at y = 200 whose ends lie far outside the screen.
 void BuildLevel() {
-  SetArray(Vertexes, NumVertexes,
+  SetArray(TheLevel.Vertexes, TheLevel.NumVertexes,
            {{-200, 0},
             {-100, 0},
             {-100, 100},
@@ -72,23 +77,23 @@ void BuildLevel() {
             {-30000, 200},
             {30000, 200}});
   // start, end, flags1, flags2, tag, sidedef1, sidedef2
-  SetArray(LineDefs, NumLineDefs,
+  SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs,
            {{0, 1, 1, 0, 0, 0, -1},
             {1, 2, 0, 0, 0, 1, 2},
             {2, 3, 4, 0, 0, 3, -1},
             {4, 5, 16, 2, 7, 4, -1},
             {6, 7, 0, 0, 0, 4, -1}});
-  SetArray(SideDefs, NumSideDefs,
+  SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs,
            {Side(0, 0, "-", "-", "STARTAN3", 0), Side(0, 0, "-", "-", "STARTAN3", 1),
             Side(16, -8, "SW1", "-", "BIGDOOR1", 0), Side(0, 0, "-", "-", "STARTAN3", 1),
             Side(0, 0, "-", "-", "STARTAN3", 2)});
-  SetArray(Sectors, NumSectors,
+  SetArray(TheLevel.Sectors, TheLevel.NumSectors,
            {Sect(-16, 128, "FLOOR4_8", "CEIL3_5", 160, 9, 3),
             Sect(0, 72, "FLAT1", "FLAT1", 255, 0, 0), Sect(8, 8, "NUKAGE1", "F_SKY1", 96, 16, 0)});
   // start, end, angle, linedef, flip, flags
-  SetArray(Segs, NumSegs, {{4, 5, 0, 3, 0, 0}, {1, 0, 0, 0, 1, 0}});
+  SetArray(TheLevel.Segs, TheLevel.NumSegs, {{4, 5, 0, 3, 0, 0}, {1, 0, 0, 0, 1, 0}});
   // xpos, ypos, angle, type, when
-  SetArray(Things, NumThings, {{150, 100, 90, 3001, 5}, {150, 45, 0, 2035, 7}});
+  SetArray(TheLevel.Things, TheLevel.NumThings, {{150, 100, 90, 3001, 5}, {150, 45, 0, 2035, 7}});
 }
 
 class DrawTest : public testing::Test {
@@ -99,7 +104,7 @@ class DrawTest : public testing::Test {
     BuildLevel();
     memset(&levelNode, 0, sizeof levelNode);
     SetName(levelNode.dir.name, "E1M1");
-    Level = &levelNode;
+    TheLevel.Level = &levelNode;
     OrigX = 0;
     OrigY = 0;
     Scale = 1;
@@ -373,17 +378,17 @@ TEST_F(DrawTest, RepaintStartsFromAClearScreen) {
 // sanitizer build checks that nothing is read outside an array.
 TEST_F(DrawTest, BrokenLevelIsDrawnWithoutReadingOutsideItsArrays) {
   ClearLevel();
-  Level = &levelNode;
-  SetArray(Vertexes, NumVertexes, {{0, 0}, {100, 0}, {0, 100}, {100, 100}});
-  SetArray(LineDefs, NumLineDefs,
+  TheLevel.Level = &levelNode;
+  SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{0, 0}, {100, 0}, {0, 100}, {100, 100}});
+  SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs,
            {{0, 99, 1, 0, 0, 0, -1},  // end vertex beyond the array
             {-1, 1, 1, 0, 0, 0, -1},  // negative start vertex
             {0, 1, 0, 0, 0, 7, 5},    // both sides beyond the array
             {2, 3, 0, 0, 0, 0, 9}});  // first side's sector is beyond the array
-  SetArray(SideDefs, NumSideDefs, {Side(0, 0, "-", "-", "-", 40)});
-  SetArray(Sectors, NumSectors, {Sect(0, 0, "A", "B", 0, 0, 0)});
-  SetArray(Segs, NumSegs, {{0, 50, 0, 0, 0, 0}, {2, 3, 0, 0, 1, 0}});
-  SetArray(Things, NumThings, {{-100, -100, 0, 1, 7}});
+  SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs, {Side(0, 0, "-", "-", "-", 40)});
+  SetArray(TheLevel.Sectors, TheLevel.NumSectors, {Sect(0, 0, "A", "B", 0, 0, 0)});
+  SetArray(TheLevel.Segs, TheLevel.NumSegs, {{0, 50, 0, 0, 0, 0}, {2, 3, 0, 0, 1, 0}});
+  SetArray(TheLevel.Things, TheLevel.NumThings, {{-100, -100, 0, 1, 7}});
 
   struct BadCase {
     ObjectType mode;
@@ -432,7 +437,7 @@ TEST_F(DrawTest, BrokenLevelIsDrawnWithoutReadingOutsideItsArrays) {
 }
 
 TEST_F(DrawTest, StatusBarWithoutALevelNode) {
-  Level = nullptr;
+  TheLevel.Level = nullptr;
   EditMode = OBJ_VERTEXES;
   DrawMap();
   EXPECT_EQ(TextDiff(Snapshot(), 5, 3, "Editing Vertexes on ", 15, 7), 0);
@@ -460,30 +465,33 @@ class FreedoomDraw : public testing::Test {
 std::vector<std::pair<int, int>> ReferencePoints(int mode) {
   std::vector<std::pair<int, int>> v;
   auto start = [&](int vertex) {
-    if (vertex >= 0 && vertex < NumVertexes) v.push_back({Vertexes[vertex].x, Vertexes[vertex].y});
+    if (vertex >= 0 && vertex < TheLevel.NumVertexes)
+      v.push_back({TheLevel.Vertexes[vertex].x, TheLevel.Vertexes[vertex].y});
   };
   switch (mode) {
     case OBJ_THINGS:
-      for (int i = 0; i < NumThings; i++) v.push_back({Things[i].xpos, Things[i].ypos});
+      for (int i = 0; i < TheLevel.NumThings; i++)
+        v.push_back({TheLevel.Things[i].xpos, TheLevel.Things[i].ypos});
       break;
     case OBJ_VERTEXES:
-      for (int i = 0; i < NumVertexes; i++) v.push_back({Vertexes[i].x, Vertexes[i].y});
+      for (int i = 0; i < TheLevel.NumVertexes; i++)
+        v.push_back({TheLevel.Vertexes[i].x, TheLevel.Vertexes[i].y});
       break;
     case OBJ_SEGS:
-      for (int i = 0; i < NumSegs; i++) start(Segs[i].start);
+      for (int i = 0; i < TheLevel.NumSegs; i++) start(TheLevel.Segs[i].start);
       break;
     default:
-      for (int i = 0; i < NumLineDefs; i++) start(LineDefs[i].start);
+      for (int i = 0; i < TheLevel.NumLineDefs; i++) start(TheLevel.LineDefs[i].start);
       break;
   }
   return v;
 }
 
 TEST_F(FreedoomDraw, E1M1InEveryMode) {
-  ASSERT_GT(NumLineDefs, 100);
-  ASSERT_NE(Level, nullptr);
-  OrigX = (MinX + MaxX) / 2;
-  OrigY = (MinY + MaxY) / 2;
+  ASSERT_GT(TheLevel.NumLineDefs, 100);
+  ASSERT_NE(TheLevel.Level, nullptr);
+  OrigX = (TheLevel.MinX + TheLevel.MaxX) / 2;
+  OrigY = (TheLevel.MinY + TheLevel.MaxY) / 2;
   Scale = 10;
   UseMouse = 0;
   for (int mode = 1; mode <= 6; mode++) {
@@ -552,8 +560,8 @@ TEST(FreedoomDoom2Draw, Map07NamesItsThingsFromTheDoom2Catalogue) {
   ReadLevelData(0, 7);
   testing::internal::GetCapturedStdout();
   InitGfx();
-  OrigX = (MinX + MaxX) / 2;
-  OrigY = (MinY + MaxY) / 2;
+  OrigX = (TheLevel.MinX + TheLevel.MaxX) / 2;
+  OrigY = (TheLevel.MinY + TheLevel.MaxY) / 2;
   Scale = 10;
   UseMouse = 0;
   EditMode = OBJ_THINGS;
@@ -562,7 +570,7 @@ TEST(FreedoomDoom2Draw, Map07NamesItsThingsFromTheDoom2Catalogue) {
   PointerY = 239;
   GetCurObject();
   ASSERT_GE(CurObject, 0);
-  EXPECT_EQ(Things[CurObject].type, 83);
+  EXPECT_EQ(TheLevel.Things[CurObject].type, 83);
   DrawMap();
   const Frame shot = Snapshot();
   EXPECT_TRUE(headless::SavePng(std::string(TEST_BUILD_DIR) + "/map07_things.png"));

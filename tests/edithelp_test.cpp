@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/level_arrays.h"
 #include "support/reset.h"
 #include "support/screen.h"
-#include "varnel.h"
 
 namespace {
 
@@ -53,7 +57,7 @@ class HelpTest : public testing::Test {
     fixture::ResetProgramState();
     InitGfx();
     // xpos, ypos, angle, type, when
-    SetArray(Things, NumThings, {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}});
+    SetArray(TheLevel.Things, TheLevel.NumThings, {{0, 0, 0, 3001, 7}, {10, 10, 0, 14, 7}});
     UseMouse = 0;
     DefType = 3004;
     RedrawMap = 0;

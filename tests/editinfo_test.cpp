@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "level/textures.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/records.h"
 #include "support/reset.h"
 #include "support/screen.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
 
 using fixture::At;
 using fixture::Input;
@@ -57,25 +63,25 @@ class EditInfoTest : public testing::Test {
     LastObject = 1;
     InitGfx();
     ClearScreen();
-    LineDefs = level.lines.data();
-    NumLineDefs = int16_t(level.lines.size());
-    SideDefs = level.sides.data();
-    NumSideDefs = int16_t(level.sides.size());
-    Sectors = level.sectors.data();
-    NumSectors = int16_t(level.sectors.size());
-    Vertexes = level.vertexes.data();
-    NumVertexes = int16_t(level.vertexes.size());
+    TheLevel.LineDefs = level.lines.data();
+    TheLevel.NumLineDefs = int16_t(level.lines.size());
+    TheLevel.SideDefs = level.sides.data();
+    TheLevel.NumSideDefs = int16_t(level.sides.size());
+    TheLevel.Sectors = level.sectors.data();
+    TheLevel.NumSectors = int16_t(level.sectors.size());
+    TheLevel.Vertexes = level.vertexes.data();
+    TheLevel.NumVertexes = int16_t(level.vertexes.size());
   }
   void TearDown() override {
     PointerX = savedX;
     PointerY = savedY;
     EXPECT_TRUE(headless::QueueEmpty()) << "the editor left scripted input unread";
     TermGfx();
-    LineDefs = nullptr;
-    SideDefs = nullptr;
-    Sectors = nullptr;
-    Vertexes = nullptr;
-    NumLineDefs = NumSideDefs = NumSectors = NumVertexes = 0;
+    TheLevel.LineDefs = nullptr;
+    TheLevel.SideDefs = nullptr;
+    TheLevel.Sectors = nullptr;
+    TheLevel.Vertexes = nullptr;
+    TheLevel.NumLineDefs = TheLevel.NumSideDefs = TheLevel.NumSectors = TheLevel.NumVertexes = 0;
     CurObject = LastObject = -1;
   }
   LevelRecords level;
@@ -247,8 +253,8 @@ TEST_F(EditInfoTest, AnIndexIntoAnEmptyArrayBeepsAndOpensNoEntry) {
   // Nothing to choose: no vertexes for a line's ends, no side definitions
   // for its first side, no sectors for a side. The second side can still be
   // set to none (-1).
-  NumVertexes = 0;
-  NumSideDefs = 0;
+  TheLevel.NumVertexes = 0;
+  TheLevel.NumSideDefs = 0;
   LevelRecords original = level;
   for (const char* line : {"4", "5", "6"}) {
     int before = headless::BeepCount();
@@ -256,13 +262,13 @@ TEST_F(EditInfoTest, AnIndexIntoAnEmptyArrayBeepsAndOpensNoEntry) {
     EditLineDefInfo();
     EXPECT_EQ(headless::BeepCount(), before + 1) << "line " << line;
   }
-  NumSideDefs = 2;
-  NumSectors = 0;
+  TheLevel.NumSideDefs = 2;
+  TheLevel.NumSectors = 0;
   Push(T("6"));
   EditSideDefInfo();
   EXPECT_EQ(headless::BeepCount(), 4);
   EXPECT_TRUE(SameRecords(level, original));
-  NumSideDefs = 0;
+  TheLevel.NumSideDefs = 0;
   Push(T("7") + K(KeyBackspace) + T("-1") + K(KeyEnter));
   EditLineDefInfo();
   EXPECT_EQ(level.lines[1].sidedef2, -1);
@@ -270,10 +276,10 @@ TEST_F(EditInfoTest, AnIndexIntoAnEmptyArrayBeepsAndOpensNoEntry) {
 }
 
 TEST_F(EditInfoTest, WithoutLevelArraysTheEditorsBeep) {
-  LineDefs = nullptr;
-  SideDefs = nullptr;
-  Sectors = nullptr;
-  NumLineDefs = NumSideDefs = NumSectors = 0;
+  TheLevel.LineDefs = nullptr;
+  TheLevel.SideDefs = nullptr;
+  TheLevel.Sectors = nullptr;
+  TheLevel.NumLineDefs = TheLevel.NumSideDefs = TheLevel.NumSectors = 0;
   LastObject = 0;
   EditLineDefInfo();
   EditSideDefInfo();
@@ -649,18 +655,18 @@ class FreedoomEditTest : public testing::Test {
 };
 
 TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
-  ASSERT_GT(NumSideDefs, 0);
+  ASSERT_GT(TheLevel.NumSideDefs, 0);
   int found = -1;
-  for (int i = 0; i < NumSideDefs && found < 0; i++)
-    if (std::memchr(SideDefs[i].tex3, 0, 8) == nullptr) found = i;
+  for (int i = 0; i < TheLevel.NumSideDefs && found < 0; i++)
+    if (std::memchr(TheLevel.SideDefs[i].tex3, 0, 8) == nullptr) found = i;
   ASSERT_GE(found, 0) << "no side definition with an 8-character normal texture";
-  std::string tex(SideDefs[found].tex3, 8);
+  std::string tex(TheLevel.SideDefs[found].tex3, 8);
   CurObject = LastObject = found;
-  SideDef before = SideDefs[found];
+  SideDef before = TheLevel.SideDefs[found];
   ReadTextureNames();
   Push(T("3") + K(KeyEsc));
   EditSideDefInfo();
-  EXPECT_EQ(std::memcmp(&before, &SideDefs[found], sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &TheLevel.SideDefs[found], sizeof before), 0);
   EXPECT_EQ(headless::BeepCount(), 0);
   // The chosen line stays lit above the chooser.
   auto f = Snapshot();
@@ -668,18 +674,18 @@ TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
 }
 
 TEST_F(FreedoomEditTest, SectorFloorAndLightChanged) {
-  ASSERT_GT(NumSectors, 1);
+  ASSERT_GT(TheLevel.NumSectors, 1);
   CurObject = LastObject = 1;
-  Sector before = Sectors[1];
+  Sector before = TheLevel.Sectors[1];
   Push(T("1") + T("-") + K(KeyEsc));
   EditSectorInfo();
-  EXPECT_EQ(std::memcmp(&before, &Sectors[1], sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &TheLevel.Sectors[1], sizeof before), 0);
 
   Push(T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("96") + K(KeyEnter));
   EditSectorInfo();
-  EXPECT_EQ(Sectors[1].light, 96);
+  EXPECT_EQ(TheLevel.Sectors[1].light, 96);
   before.light = 96;
-  EXPECT_EQ(std::memcmp(&before, &Sectors[1], sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &TheLevel.Sectors[1], sizeof before), 0);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/level_arrays.h"
 #include "support/records.h"
 #include "support/reset.h"
-#include "varnel.h"
 
 namespace {
 
@@ -41,21 +45,21 @@ class EditorLoopTest : public testing::Test {
  protected:
   void SetUp() override {
     fixture::ResetProgramState();
-    SetArray(Things, NumThings, {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}});
-    SetArray(Vertexes, NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
-    SetArray(Segs, NumSegs,
+    SetArray(TheLevel.Things, TheLevel.NumThings, {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}});
+    SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
+    SetArray(TheLevel.Segs, TheLevel.NumSegs,
              {{0, 1, 1111, 0, 0, 0},
               {1, 2, 2222, 0, 0, 0},
               {2, 0, 3333, 0, 0, 0},
               {1, 99, 4444, 0, 0, 0},
               {-5, 1, 5555, 0, 0, 0}});
-    SetArray(LineDefs, NumLineDefs, {{0, 1, 0, 0, 0, 0, -1}});
+    SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs, {{0, 1, 0, 0, 0, 0, -1}});
     SideDef side{};
     side.sector = 0;
-    SetArray(SideDefs, NumSideDefs, {side});
-    SetArray(Sectors, NumSectors, std::vector<Sector>(1));
-    MinX = MinY = -1000;
-    MaxX = MaxY = 1000;
+    SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs, {side});
+    SetArray(TheLevel.Sectors, TheLevel.NumSectors, std::vector<Sector>(1));
+    TheLevel.MinX = TheLevel.MinY = -1000;
+    TheLevel.MaxX = TheLevel.MaxY = 1000;
     MoveSpeed = 20;
     DefType = 3004;
     DefAngle = 270;
@@ -85,10 +89,10 @@ class EditorLoopTest : public testing::Test {
 
 TEST_F(EditorLoopTest, StartsFromTheMiddleOfTheBoundsEveryRun) {
   // Bounds whose middle is negative and odd: the division truncates toward 0.
-  MinX = -2001;
-  MaxX = 1000;
-  MinY = -10;
-  MaxY = 3001;
+  TheLevel.MinX = -2001;
+  TheLevel.MaxX = 1000;
+  TheLevel.MinY = -10;
+  TheLevel.MaxY = 3001;
   OrigX = OrigY = 12345;
   Scale = 3;
   EditMode = OBJ_SECTORS;
@@ -298,10 +302,10 @@ TEST_F(EditorLoopTest, EdgeScrollDoesNotWrapAtTheEndOfTheMapRange) {
   // The middle of the view starts at 32383, 384 short of the bound; one
   // scroll passes it, and must not wrap round to a negative origin that
   // would scroll on for ever.
-  MinY = 32000;
-  MaxY = 32767;
-  MinX = -32768;
-  MaxX = -32000;
+  TheLevel.MinY = 32000;
+  TheLevel.MaxY = 32767;
+  TheLevel.MinX = -32768;
+  TheLevel.MaxX = -32000;
   for (int i = 0; i < 5; i++) headless::PushMouse(5, 5, 0);
   headless::PushKey(KeyQ);
   Run(true);
@@ -318,8 +322,8 @@ TEST_F(EditorLoopTest, InsKeyOverNothingInsertsADefaultThingAtThePointer) {
   headless::PushKey(KeyIns);
   headless::PushKey(KeyQ);
   Run(false);
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2], (Thing{200, 200, 45, 2001, 4}));
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[2], (Thing{200, 200, 45, 2001, 4}));
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DragObject, 0);
 }
@@ -330,8 +334,8 @@ TEST_F(EditorLoopTest, LeftClickOverNothingInsertsOneThing) {
   headless::PushMouse(PixX(-500), PixY(-600), 0);
   headless::PushKey(KeyQ);
   Run(true);
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2], (Thing{-500, -600, 270, 3004, 7}));
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[2], (Thing{-500, -600, 270, 3004, 7}));
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DragObject, 0);
 }
@@ -344,11 +348,11 @@ TEST_F(EditorLoopTest, LeftButtonDragsAThingUntilReleased) {
   headless::PushMouse(PixX(500), PixY(500), 0);   // then the mouse moves on alone
   headless::PushKey(KeyQ);
   Run(true);
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[0].xpos, -100);
-  EXPECT_EQ(Things[0].ypos, 100);
-  EXPECT_EQ(Things[0].type, 3001);
-  EXPECT_EQ(Things[1].xpos, 300) << "the other thing did not move";
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[0].xpos, -100);
+  EXPECT_EQ(TheLevel.Things[0].ypos, 100);
+  EXPECT_EQ(TheLevel.Things[0].type, 3001);
+  EXPECT_EQ(TheLevel.Things[1].xpos, 300) << "the other thing did not move";
   EXPECT_EQ(DragObject, 0);
   EXPECT_EQ(MadeChanges, 1);
 }
@@ -360,8 +364,8 @@ TEST_F(EditorLoopTest, DragAwayAndBackStillCountsAsAChange) {
   headless::PushMouse(PixX(-300), PixY(300), 0);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Things[0].xpos, -300);
-  EXPECT_EQ(Things[0].ypos, 300);
+  EXPECT_EQ(TheLevel.Things[0].xpos, -300);
+  EXPECT_EQ(TheLevel.Things[0].ypos, 300);
   EXPECT_EQ(MadeChanges, 1);
 }
 
@@ -374,9 +378,9 @@ TEST_F(EditorLoopTest, InsKeyPicksUpAndDropsAThing) {
   headless::PushMouse(PixX(0), PixY(0), 0);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Things[1].xpos, 400);
-  EXPECT_EQ(Things[1].ypos, -200);
-  EXPECT_EQ(NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[1].xpos, 400);
+  EXPECT_EQ(TheLevel.Things[1].ypos, -200);
+  EXPECT_EQ(TheLevel.NumThings, 2);
   EXPECT_EQ(DragObject, 0);
 }
 
@@ -410,8 +414,8 @@ TEST_P(EditorDeleteTest, RemovesTheThingUnderThePointer) {
   }
   headless::PushKey(KeyQ);
   Run(true);
-  ASSERT_EQ(NumThings, 1);
-  EXPECT_EQ(Things[0].type, 1) << "the thing behind the deleted one moved down";
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 1) << "the thing behind the deleted one moved down";
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(headless::BeepCount(), 0);
 }
@@ -429,7 +433,7 @@ TEST_F(EditorLoopTest, DelWhileDraggingDeletesAndEndsTheDrag) {
   headless::PushKey(KeyDel);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(NumThings, 1);
+  EXPECT_EQ(TheLevel.NumThings, 1);
   EXPECT_EQ(DragObject, 0);
 }
 
@@ -440,7 +444,7 @@ TEST_F(EditorLoopTest, InsAndDelInOtherModesMarkTheLevelChangedAndBeep) {
   Run(false);
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(headless::BeepCount(), 1);
-  EXPECT_EQ(NumThings, 2);
+  EXPECT_EQ(TheLevel.NumThings, 2);
 
   headless::Reset();
   headless::PushMouse(PixX(100), PixY(0), 0);  // over the start of l0
@@ -450,7 +454,7 @@ TEST_F(EditorLoopTest, InsAndDelInOtherModesMarkTheLevelChangedAndBeep) {
   Run(true);
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(headless::BeepCount(), 1);
-  EXPECT_EQ(NumLineDefs, 1);
+  EXPECT_EQ(TheLevel.NumLineDefs, 1);
 }
 
 // Enter on a thing opens the thing editor; "2" picks the angle menu and "1"
@@ -475,9 +479,9 @@ TEST_P(EditorEnterTest, StoresWhatTheThingEditorChanged) {
   headless::PushKeys("21");
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Things[0].angle, 90);
-  EXPECT_EQ(Things[0].type, 3001);
-  EXPECT_EQ(Things[0].when, 7);
+  EXPECT_EQ(TheLevel.Things[0].angle, 90);
+  EXPECT_EQ(TheLevel.Things[0].type, 3001);
+  EXPECT_EQ(TheLevel.Things[0].when, 7);
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DefAngle, 270);
   EXPECT_EQ(headless::BeepCount(), 0);
@@ -496,7 +500,7 @@ TEST_F(EditorLoopTest, EnterWithTheSameValueLeavesTheLevelUnchanged) {
   headless::PushKeys("21");
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Things[1].angle, 90);
+  EXPECT_EQ(TheLevel.Things[1].angle, 90);
   EXPECT_EQ(MadeChanges, 0);
   EXPECT_EQ(SaveChanges, 1);
 }
@@ -508,9 +512,9 @@ TEST_F(EditorLoopTest, EnterOverNothingEditsTheDefaultThing) {
   headless::PushKey(KeyQ);
   Run(false);
   EXPECT_EQ(DefAngle, 45);
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2].angle, 45) << "the next inserted thing gets the new default";
-  EXPECT_EQ(Things[0].angle, 0);
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[2].angle, 45) << "the next inserted thing gets the new default";
+  EXPECT_EQ(TheLevel.Things[0].angle, 0);
 }
 
 TEST_F(EditorLoopTest, EnterInLineDefsModeAlwaysMarksTheLevelChanged) {
@@ -521,7 +525,7 @@ TEST_F(EditorLoopTest, EnterInLineDefsModeAlwaysMarksTheLevelChanged) {
   headless::PushKey(KeyQ);
   Run(true);
   EXPECT_EQ(MadeChanges, 1);
-  EXPECT_EQ(LineDefs[0].flags1, 0);
+  EXPECT_EQ(TheLevel.LineDefs[0].flags1, 0);
 }
 
 // Vertexes mode: a vertex dragged and dropped with Ins gives new angles to
@@ -541,16 +545,16 @@ TEST_F(EditorVertexDragTest, DropWithInsRecomputesTheAnglesOfItsSegments) {
   headless::PushKey(KeyIns);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Vertexes[1].x, 300);
-  EXPECT_EQ(Vertexes[1].y, -200);
+  EXPECT_EQ(TheLevel.Vertexes[1].x, 300);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, -200);
   // s0 from (100, 0) to (300, -200): 45 degrees below east, 65536 / 8
   // units, one short by the truncation of the conversion factor.
-  EXPECT_EQ(Segs[0].angle, -8191);
+  EXPECT_EQ(TheLevel.Segs[0].angle, -8191);
   // s1 from (300, -200) to (300, 200): due north.
-  EXPECT_EQ(Segs[1].angle, 16383);
-  EXPECT_EQ(Segs[2].angle, 3333) << "a segment not at the vertex keeps its angle";
-  EXPECT_EQ(Segs[3].angle, 4444) << "a segment to a vertex outside the array is skipped";
-  EXPECT_EQ(Segs[4].angle, 5555) << "a segment from a vertex outside the array is skipped";
+  EXPECT_EQ(TheLevel.Segs[1].angle, 16383);
+  EXPECT_EQ(TheLevel.Segs[2].angle, 3333) << "a segment not at the vertex keeps its angle";
+  EXPECT_EQ(TheLevel.Segs[3].angle, 4444) << "a segment to a vertex outside the array is skipped";
+  EXPECT_EQ(TheLevel.Segs[4].angle, 5555) << "a segment from a vertex outside the array is skipped";
   EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(DragObject, 0);
 }
@@ -560,11 +564,11 @@ TEST_F(EditorVertexDragTest, DropByTabKeepsTheOldAngles) {
   headless::PushKey(KeyTab);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Vertexes[1].y, -200);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, -200);
   EXPECT_EQ(EditMode, OBJ_SEGS);
   EXPECT_EQ(DragObject, 0);
-  EXPECT_EQ(Segs[0].angle, 1111);
-  EXPECT_EQ(Segs[1].angle, 2222);
+  EXPECT_EQ(TheLevel.Segs[0].angle, 1111);
+  EXPECT_EQ(TheLevel.Segs[1].angle, 2222);
 }
 
 TEST_F(EditorVertexDragTest, LeftButtonReleaseDropsLikeIns) {
@@ -574,8 +578,8 @@ TEST_F(EditorVertexDragTest, LeftButtonReleaseDropsLikeIns) {
   headless::PushMouse(PixX(300), PixY(-200), 0);
   headless::PushKey(KeyQ);
   Run(true);
-  EXPECT_EQ(Vertexes[1].y, -200);
-  EXPECT_EQ(Segs[0].angle, -8191);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, -200);
+  EXPECT_EQ(TheLevel.Segs[0].angle, -8191);
 }
 
 TEST_F(EditorLoopTest, DragInAModeThatCannotMoveHoldsTheObjectAndMarksAChange) {
@@ -589,7 +593,7 @@ TEST_F(EditorLoopTest, DragInAModeThatCannotMoveHoldsTheObjectAndMarksAChange) {
   EXPECT_EQ(DragObject, 1);
   EXPECT_EQ(CurObject, 0) << "the dragged object stays current away from it";
   EXPECT_EQ(MadeChanges, 1);
-  EXPECT_EQ(Vertexes[0].x, 100);
+  EXPECT_EQ(TheLevel.Vertexes[0].x, 100);
 }
 
 TEST_F(EditorLoopTest, EscWithoutChangesEndsAtOnce) {
@@ -615,7 +619,7 @@ TEST_P(EditorEscTest, AsksBeforeThrowingAChangeAway) {
   Run(true);
   EXPECT_EQ(SaveChanges, GetParam().abandons ? 0 : 1);
   EXPECT_EQ(MadeChanges, 1);
-  EXPECT_EQ(NumThings, 3);
+  EXPECT_EQ(TheLevel.NumThings, 3);
   EXPECT_EQ(headless::BeepCount(), 0) << "the answer is not a command";
   if (GetParam().abandons) {
     EXPECT_FALSE(headless::PointerShown()) << "the box hid the pointer";
@@ -663,8 +667,8 @@ TEST_F(EditorLoopTest, KSwitchesToTheKeyboardPointerForTheRestOfTheRun) {
   EXPECT_FALSE(headless::PointerShown());
   EXPECT_EQ(headless::MouseShowLevel(), 0) << "K hid the pointer the loop had shown";
   EXPECT_EQ(PointerX, 339) << "no mouse read put the pointer back";
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2].xpos, 200);
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[2].xpos, 200);
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 
@@ -687,9 +691,9 @@ TEST_F(EditorLoopTest, DeletingTheLastThingLeavesAnEmptyLevelThatTakesANewOne) {
   headless::PushMouse(PixX(300), PixY(-300), 1);
   headless::PushKey(KeyQ);
   Run(true);
-  ASSERT_EQ(NumThings, 1);
-  EXPECT_EQ(Things[0].type, 3004);
-  EXPECT_EQ(Things[0].xpos, 300);
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 3004);
+  EXPECT_EQ(TheLevel.Things[0].xpos, 300);
 }
 
 }  // namespace

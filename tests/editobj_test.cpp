@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
+#include "editor/editor.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
 #include "support/level_arrays.h"
 #include "support/reset.h"
-#include "varnel.h"
 
 namespace {
 
@@ -34,19 +36,21 @@ class PickTest : public testing::Test {
  protected:
   void SetUp() override {
     fixture::ResetProgramState();
-    SetArray(Vertexes, NumVertexes, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}});
+    SetArray(TheLevel.Vertexes, TheLevel.NumVertexes,
+             {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}});
     // start, end, flags1, flags2, tag, sidedef1, sidedef2
-    SetArray(LineDefs, NumLineDefs,
+    SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs,
              {{0, 1, 1, 0, 0, 0, -1},
               {1, 2, 0, 0, 0, 1, 2},
               {2, 3, 0, 0, 0, 3, -1},
               {1, 4, 0, 0, 0, 4, -1}});
-    SetArray(SideDefs, NumSideDefs, {Side(0), Side(1), Side(2), Side(0), Side(2)});
-    SetArray(Sectors, NumSectors, std::vector<Sector>(3));
+    SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs,
+             {Side(0), Side(1), Side(2), Side(0), Side(2)});
+    SetArray(TheLevel.Sectors, TheLevel.NumSectors, std::vector<Sector>(3));
     // start, end, angle, linedef, flip, flags
-    SetArray(Segs, NumSegs, {{1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 0}});
+    SetArray(TheLevel.Segs, TheLevel.NumSegs, {{1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 0}});
     // xpos, ypos, angle, type, when
-    SetArray(Things, NumThings,
+    SetArray(TheLevel.Things, TheLevel.NumThings,
              {{300, 300, 0, 3001, 7}, {305, 302, 90, 1, 7}, {-50, -50, 0, 2, 7}});
     OrigX = 0;
     OrigY = 0;
@@ -174,20 +178,20 @@ TEST_F(PickTest, PointerPositionWrapsModulo65536) {
   Scale = 10;
   PointerX = 639;
   PointerY = 239;
-  Things[2].xpos = -29576;
-  Things[2].ypos = 0;
+  TheLevel.Things[2].xpos = -29576;
+  TheLevel.Things[2].ypos = 0;
   GetCurObject();
   EXPECT_EQ(CurObject, 2);
   InsertObject(OBJ_THINGS);
-  ASSERT_EQ(NumThings, 4);
-  EXPECT_EQ(Things[3].xpos, -29576);
-  EXPECT_EQ(Things[3].ypos, 0);
+  ASSERT_EQ(TheLevel.NumThings, 4);
+  EXPECT_EQ(TheLevel.Things[3].xpos, -29576);
+  EXPECT_EQ(TheLevel.Things[3].ypos, 0);
 }
 
 TEST_F(PickTest, BoxDoesNotWrapAtTheEdgeOfTheMap) {
   EditMode = OBJ_THINGS;
-  Things[0].xpos = 32767;
-  Things[0].ypos = -32768;
+  TheLevel.Things[0].xpos = 32767;
+  TheLevel.Things[0].ypos = -32768;
   OrigX = 32762;
   OrigY = -32763;
   PointAt(0, 0);
@@ -199,17 +203,17 @@ TEST_F(PickTest, BoxDoesNotWrapAtTheEdgeOfTheMap) {
 // the next good record is found.
 TEST_F(PickTest, BadReferencesAreSkipped) {
   ClearLevel();
-  SetArray(Vertexes, NumVertexes, {{0, 0}, {100, 0}});
-  SetArray(LineDefs, NumLineDefs,
+  SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{0, 0}, {100, 0}});
+  SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs,
            {{7, 1, 0, 0, 0, 0, -1},    // start vertex beyond the array
             {-3, 1, 0, 0, 0, 0, -1},   // negative start vertex
             {0, 1, 0, 0, 0, 9, -1},    // first side beyond the array
             {0, 1, 0, 0, 0, -1, 0},    // no first side
             {0, 1, 0, 0, 0, 1, -1},    // side whose sector is beyond the array
             {0, 1, 0, 0, 0, 2, -1}});  // good
-  SetArray(SideDefs, NumSideDefs, {Side(0), Side(5), Side(0)});
-  SetArray(Sectors, NumSectors, std::vector<Sector>(1));
-  SetArray(Segs, NumSegs, {{9, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}});
+  SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs, {Side(0), Side(5), Side(0)});
+  SetArray(TheLevel.Sectors, TheLevel.NumSectors, std::vector<Sector>(1));
+  SetArray(TheLevel.Segs, TheLevel.NumSegs, {{9, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}});
   PointAt(0, 0);
 
   EditMode = OBJ_LINEDEFS;
@@ -234,14 +238,14 @@ TEST_F(PickTest, InsertAppendsTheDefaultThingAtThePointer) {
   CurObject = 5;
   LastObject = 6;
   InsertObject(OBJ_THINGS);
-  ASSERT_EQ(NumThings, 4);
-  EXPECT_EQ(Things[3].xpos, 300);
-  EXPECT_EQ(Things[3].ypos, 300);
-  EXPECT_EQ(Things[3].type, 3001);
-  EXPECT_EQ(Things[3].angle, 90);
-  EXPECT_EQ(Things[3].when, 3);
-  EXPECT_EQ(Things[0].xpos, 300);
-  EXPECT_EQ(Things[2].type, 2);
+  ASSERT_EQ(TheLevel.NumThings, 4);
+  EXPECT_EQ(TheLevel.Things[3].xpos, 300);
+  EXPECT_EQ(TheLevel.Things[3].ypos, 300);
+  EXPECT_EQ(TheLevel.Things[3].type, 3001);
+  EXPECT_EQ(TheLevel.Things[3].angle, 90);
+  EXPECT_EQ(TheLevel.Things[3].when, 3);
+  EXPECT_EQ(TheLevel.Things[0].xpos, 300);
+  EXPECT_EQ(TheLevel.Things[2].type, 2);
   // The editor loop keeps these; insertion does not touch them.
   EXPECT_EQ(CurObject, 5);
   EXPECT_EQ(LastObject, 6);
@@ -257,7 +261,7 @@ TEST_F(PickTest, InsertAppendsTheDefaultThingAtThePointer) {
 
 TEST_F(PickTest, OnlyThingsAreInsertedOrDeleted) {
   const int types[] = {OBJ_LINEDEFS, OBJ_SIDEDEFS, OBJ_VERTEXES, OBJ_SEGS, OBJ_SECTORS, 0, -1};
-  const std::vector<Thing> before(Things, Things + NumThings);
+  const std::vector<Thing> before(TheLevel.Things, TheLevel.Things + TheLevel.NumThings);
   int beeps = 0;
   for (int type : types) {
     SCOPED_TRACE(type);
@@ -265,75 +269,75 @@ TEST_F(PickTest, OnlyThingsAreInsertedOrDeleted) {
     EXPECT_EQ(headless::BeepCount(), ++beeps);
     DeleteObject(static_cast<ObjectType>(type), 0);
     EXPECT_EQ(headless::BeepCount(), ++beeps);
-    ASSERT_EQ(NumThings, 3);
-    EXPECT_EQ(memcmp(Things, before.data(), before.size() * sizeof(Thing)), 0);
+    ASSERT_EQ(TheLevel.NumThings, 3);
+    EXPECT_EQ(memcmp(TheLevel.Things, before.data(), before.size() * sizeof(Thing)), 0);
   }
-  EXPECT_EQ(NumVertexes, 5);
-  EXPECT_EQ(NumLineDefs, 4);
+  EXPECT_EQ(TheLevel.NumVertexes, 5);
+  EXPECT_EQ(TheLevel.NumLineDefs, 4);
 }
 
 TEST_F(PickTest, DeleteMovesTheLaterThingsDownInOrder) {
   ClearLevel();
   std::vector<Thing> five;
   for (int i = 0; i < 5; i++) five.push_back({int16_t(i * 100), int16_t(i), 0, int16_t(i + 1), 7});
-  SetArray(Things, NumThings, five);
+  SetArray(TheLevel.Things, TheLevel.NumThings, five);
   DeleteObject(OBJ_THINGS, 1);
-  ASSERT_EQ(NumThings, 4);
+  ASSERT_EQ(TheLevel.NumThings, 4);
   const int16_t types[] = {1, 3, 4, 5};
-  for (int i = 0; i < 4; i++) EXPECT_EQ(Things[i].type, types[i]) << i;
-  EXPECT_EQ(Things[3].xpos, 400);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(TheLevel.Things[i].type, types[i]) << i;
+  EXPECT_EQ(TheLevel.Things[3].xpos, 400);
   DeleteObject(OBJ_THINGS, 3);  // the last one: nothing moves
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[2].type, 4);
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[2].type, 4);
   DeleteObject(OBJ_THINGS, 0);
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[0].type, 3);
-  EXPECT_EQ(Things[1].type, 4);
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[0].type, 3);
+  EXPECT_EQ(TheLevel.Things[1].type, 4);
   EXPECT_EQ(headless::BeepCount(), 0);
 }
 
 TEST_F(PickTest, DeletingTheLastThingEmptiesTheArrayAndInsertionGrowsIt) {
   ClearLevel();
-  SetArray(Things, NumThings, {{1, 2, 0, 3001, 7}});
+  SetArray(TheLevel.Things, TheLevel.NumThings, {{1, 2, 0, 3001, 7}});
   DeleteObject(OBJ_THINGS, 0);
-  EXPECT_EQ(NumThings, 0);
-  EXPECT_EQ(Things, nullptr);
+  EXPECT_EQ(TheLevel.NumThings, 0);
+  EXPECT_EQ(TheLevel.Things, nullptr);
   EditMode = OBJ_THINGS;
   PointAt(1, 2);
   GetCurObject();
   EXPECT_EQ(CurObject, -1);
   InsertObject(OBJ_THINGS);
-  ASSERT_EQ(NumThings, 1);
-  ASSERT_NE(Things, nullptr);
-  EXPECT_EQ(Things[0].xpos, 1);
-  EXPECT_EQ(Things[0].type, 3004);
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  ASSERT_NE(TheLevel.Things, nullptr);
+  EXPECT_EQ(TheLevel.Things[0].xpos, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 3004);
   InsertObject(OBJ_THINGS);
-  EXPECT_EQ(NumThings, 2);
+  EXPECT_EQ(TheLevel.NumThings, 2);
 }
 
 TEST_F(PickTest, DeleteOfANumberOutsideTheArrayBeeps) {
   for (int objnum : {-1, 3, 100}) {
     SCOPED_TRACE(objnum);
     DeleteObject(OBJ_THINGS, objnum);
-    EXPECT_EQ(NumThings, 3);
+    EXPECT_EQ(TheLevel.NumThings, 3);
   }
   EXPECT_EQ(headless::BeepCount(), 3);
-  EXPECT_EQ(Things[2].type, 2);
+  EXPECT_EQ(TheLevel.Things[2].type, 2);
 }
 
 // The thing count is signed 16-bit: a full level refuses one more.
 TEST_F(PickTest, InsertIntoAFullLevelBeeps) {
   ClearLevel();
-  SetArray(Things, NumThings, std::vector<Thing>(32767, Thing{5, 6, 0, 1, 7}));
+  SetArray(TheLevel.Things, TheLevel.NumThings, std::vector<Thing>(32767, Thing{5, 6, 0, 1, 7}));
   PointAt(0, 0);
   InsertObject(OBJ_THINGS);
-  EXPECT_EQ(NumThings, 32767);
+  EXPECT_EQ(TheLevel.NumThings, 32767);
   EXPECT_EQ(headless::BeepCount(), 1);
   DeleteObject(OBJ_THINGS, 32766);
-  EXPECT_EQ(NumThings, 32766);
+  EXPECT_EQ(TheLevel.NumThings, 32766);
   InsertObject(OBJ_THINGS);
-  ASSERT_EQ(NumThings, 32767);
-  EXPECT_EQ(Things[32766].type, 3004);
+  ASSERT_EQ(TheLevel.NumThings, 32767);
+  EXPECT_EQ(TheLevel.Things[32766].type, 3004);
   EXPECT_EQ(headless::BeepCount(), 1);
 }
 

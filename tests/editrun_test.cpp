@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <string>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -67,8 +72,8 @@ class EditRunTest : public testing::Test {
     EXPECT_TRUE(headless::QueueEmpty()) << "the editor ended before the script did";
     EXPECT_FALSE(headless::GraphicsOpen()) << "the window is closed after the run";
     EXPECT_EQ(GfxMode, 0);
-    EXPECT_EQ(Things, nullptr) << "the level is forgotten after the run";
-    EXPECT_EQ(NumThings, 0);
+    EXPECT_EQ(TheLevel.Things, nullptr) << "the level is forgotten after the run";
+    EXPECT_EQ(TheLevel.NumThings, 0);
     return out;
   }
 
@@ -147,9 +152,9 @@ TEST_F(EditRunTest, TheNextRunStartsFromTheSavedLevel) {
   ReadLevelData(1, 1);
   fflush(stdout);
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(NumThings, 4);
-  EXPECT_EQ(Things[2].xpos, 0);
-  EXPECT_EQ(Things[3].xpos, 200);
+  ASSERT_EQ(TheLevel.NumThings, 4);
+  EXPECT_EQ(TheLevel.Things[2].xpos, 0);
+  EXPECT_EQ(TheLevel.Things[3].xpos, 200);
 }
 
 TEST_F(EditRunTest, TheRunKeepsItsOwnCopyOfThePatchName) {

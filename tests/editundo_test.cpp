@@ -11,13 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "core/error.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "editor/recovery.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "level/undo.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/level_arrays.h"
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -45,9 +54,12 @@ Bytes AsBytes(const T* records, int16_t count) {
 }
 
 LevelState CurrentLevel() {
-  return {AsBytes(Things, NumThings),     AsBytes(LineDefs, NumLineDefs),
-          AsBytes(SideDefs, NumSideDefs), AsBytes(Vertexes, NumVertexes),
-          AsBytes(Segs, NumSegs),         AsBytes(Sectors, NumSectors)};
+  return {AsBytes(TheLevel.Things, TheLevel.NumThings),
+          AsBytes(TheLevel.LineDefs, TheLevel.NumLineDefs),
+          AsBytes(TheLevel.SideDefs, TheLevel.NumSideDefs),
+          AsBytes(TheLevel.Vertexes, TheLevel.NumVertexes),
+          AsBytes(TheLevel.Segs, TheLevel.NumSegs),
+          AsBytes(TheLevel.Sectors, TheLevel.NumSectors)};
 }
 
 //   things: t0 (-300, 300), t1 (300, -300), t2 (0, -700)
@@ -58,18 +70,19 @@ class UndoTest : public testing::Test {
  protected:
   void SetUp() override {
     fixture::ResetProgramState();
-    SetArray(Things, NumThings,
+    SetArray(TheLevel.Things, TheLevel.NumThings,
              {{-300, 300, 0, 3001, 7}, {300, -300, 90, 1, 7}, {0, -700, 180, 2001, 7}});
-    SetArray(Vertexes, NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
-    SetArray(Segs, NumSegs, {{0, 1, 1111, 0, 0, 0}, {1, 2, 2222, 0, 0, 0}, {2, 0, 3333, 0, 0, 0}});
-    SetArray(LineDefs, NumLineDefs, {{0, 1, 0, 0, 0, 0, -1}});
+    SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{100, 0}, {300, 0}, {300, 200}});
+    SetArray(TheLevel.Segs, TheLevel.NumSegs,
+             {{0, 1, 1111, 0, 0, 0}, {1, 2, 2222, 0, 0, 0}, {2, 0, 3333, 0, 0, 0}});
+    SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs, {{0, 1, 0, 0, 0, 0, -1}});
     SideDef side{};
-    SetArray(SideDefs, NumSideDefs, {side});
+    SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs, {side});
     Sector sector{};
     sector.light = 100;
-    SetArray(Sectors, NumSectors, {sector});
-    MinX = MinY = -1000;
-    MaxX = MaxY = 1000;
+    SetArray(TheLevel.Sectors, TheLevel.NumSectors, {sector});
+    TheLevel.MinX = TheLevel.MinY = -1000;
+    TheLevel.MaxX = TheLevel.MaxY = 1000;
     MoveSpeed = 20;
     DefType = 3004;
     DefAngle = 270;
@@ -252,8 +265,8 @@ TEST_F(UndoTest, AChainIsUndoneStepByStepAndRedoneInOrder) {
     states.push_back(CurrentLevel());
     ASSERT_NE(states[size_t(steps)], states[size_t(steps) - 1]) << steps;
   }
-  ASSERT_EQ(NumThings, 3);
-  EXPECT_EQ(Things[0].angle, 180);
+  ASSERT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Things[0].angle, 180);
 
   // k undos give the state before the last k steps; a fifth beeps.
   for (int undos = 1; undos <= 5; undos++) {
@@ -299,8 +312,8 @@ TEST_F(UndoTest, ANewChangeAfterAnUndoDropsTheRedo) {
   headless::PushKey(KeyQ);
   Run();
   EXPECT_EQ(headless::BeepCount(), 1);
-  ASSERT_EQ(NumThings, 4);
-  EXPECT_EQ(Things[3].xpos, 500);
+  ASSERT_EQ(TheLevel.NumThings, 4);
+  EXPECT_EQ(TheLevel.Things[3].xpos, 500);
   EXPECT_EQ(MadeChanges, 1);
 }
 
@@ -360,7 +373,7 @@ TEST_F(UndoTest, AThousandDragStepsHoldLittleMemory) {
   headless::PushKey(KeyQ);
   Run();
   EXPECT_EQ(headless::BeepCount(), 0);
-  EXPECT_EQ(Vertexes[1].y, 0);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, 0);
   EXPECT_LE(UndoMemory(), 1000u * 2 * 128) << "a few dozen bytes per changed record";
   EXPECT_GE(UndoMemory(), 1000u * 2 * 64) << "every step is kept";
 }
@@ -373,17 +386,17 @@ TEST_F(UndoTest, ForgettingAnArraysChangesKeepsTheOthersInOrder) {
   BeginUndoStep();
   Mouse(0, 0);
   InsertObject(OBJ_THINGS);
-  NoteRecordInsert(OBJ_THINGS, NumThings - 1);
+  NoteRecordInsert(OBJ_THINGS, TheLevel.NumThings - 1);
   EndUndoStep();
   BeginUndoStep();
   NoteRecordChange(OBJ_VERTEXES, 1);
   NoteRecordChange(OBJ_SEGS, 0);
-  Vertexes[1].y = -200;
-  Segs[0].angle = 7;
+  TheLevel.Vertexes[1].y = -200;
+  TheLevel.Segs[0].angle = 7;
   EndUndoStep();
   BeginUndoStep();
   NoteRecordChange(OBJ_SEGS, 1);
-  Segs[1].angle = 8;
+  TheLevel.Segs[1].angle = 8;
   EndUndoStep();
   BeginUndoStep();
   NoteRecordDelete(OBJ_THINGS, 0);
@@ -396,19 +409,19 @@ TEST_F(UndoTest, ForgettingAnArraysChangesKeepsTheOthersInOrder) {
   EXPECT_EQ(UndoStepsHeld(), 3u) << "the step of segments only is gone";
   EXPECT_TRUE(AtSavedStep());
   ASSERT_TRUE(UndoLastStep());  // the deletion
-  EXPECT_EQ(NumThings, 4);
+  EXPECT_EQ(TheLevel.NumThings, 4);
   ASSERT_TRUE(UndoLastStep());  // the drag: the vertex only
-  EXPECT_EQ(Vertexes[1].y, 0);
-  EXPECT_EQ(Segs[0].angle, 7) << "the segments are as they are now";
-  EXPECT_EQ(Segs[1].angle, 8);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, 0);
+  EXPECT_EQ(TheLevel.Segs[0].angle, 7) << "the segments are as they are now";
+  EXPECT_EQ(TheLevel.Segs[1].angle, 8);
   ASSERT_TRUE(UndoLastStep());  // the insertion
   EXPECT_FALSE(UndoLastStep());
-  EXPECT_EQ(NumThings, 3);
+  EXPECT_EQ(TheLevel.NumThings, 3);
   for (int i = 0; i < 3; i++) EXPECT_TRUE(RedoNextStep());
   EXPECT_FALSE(RedoNextStep());
   EXPECT_TRUE(AtSavedStep());
-  EXPECT_EQ(NumThings, 3);
-  EXPECT_EQ(Vertexes[1].y, -200);
+  EXPECT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.Vertexes[1].y, -200);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,8 +621,8 @@ TEST_F(SaveInPlaceTest, SigtermKeepsTheUnsavedChangeInARecoveryFile) {
   OpenPatchWad(recovery_.c_str());
   ReadLevelData(1, 1);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(NumThings, 3);
-  EXPECT_EQ(NumLineDefs, 1);
+  EXPECT_EQ(TheLevel.NumThings, 3);
+  EXPECT_EQ(TheLevel.NumLineDefs, 1);
   const fixture::ReadWad saved = fixture::ReadWadFile(recovery_);
   EXPECT_EQ(saved.entries[7].data, (Bytes{9, 8, 7, 6})) << "NODES copied";
 }

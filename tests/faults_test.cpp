@@ -19,8 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/preview.h"
+#include "level/level.h"
+#include "level/textures.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/console_text.h"
 #include "support/level_files.h"
 #include "support/reset.h"
@@ -30,7 +35,8 @@
 #include "support/terminal.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "support/level_files.h"
 
 using fixture::Bytes;
@@ -58,14 +59,14 @@ TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
   EXPECT_EQ(MapLevels, id.game == 0);
   EXPECT_EQ(Load(id.game, id.level), "Reading data for level " + name + ".\n");
   // The bounds take in every vertex and the origin.
-  for (int16_t n = 0; n < NumVertexes; n++) {
-    ASSERT_LE(MinX, Vertexes[n].x);
-    ASSERT_GE(MaxX, Vertexes[n].x);
-    ASSERT_LE(MinY, Vertexes[n].y);
-    ASSERT_GE(MaxY, Vertexes[n].y);
+  for (int16_t n = 0; n < TheLevel.NumVertexes; n++) {
+    ASSERT_LE(TheLevel.MinX, TheLevel.Vertexes[n].x);
+    ASSERT_GE(TheLevel.MaxX, TheLevel.Vertexes[n].x);
+    ASSERT_LE(TheLevel.MinY, TheLevel.Vertexes[n].y);
+    ASSERT_GE(TheLevel.MaxY, TheLevel.Vertexes[n].y);
   }
-  EXPECT_LE(MinX, 0);
-  EXPECT_GE(MaxY, 0);
+  EXPECT_LE(TheLevel.MinX, 0);
+  EXPECT_GE(TheLevel.MaxY, 0);
   auto loaded = fixture::CurrentLevel();
 
   const char* out = Path(name + ".wad");
@@ -94,7 +95,7 @@ TEST_P(FreedoomLevelTest, SavesTheLevelByteForByteAndLoadsItBack) {
   ForgetLevelData();
   OpenPatch(out);
   Load(id.game, id.level);
-  EXPECT_EQ(Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(TheLevel.Level->wadfile->filename, std::string(out));
   EXPECT_EQ(fixture::CurrentLevel(), loaded);
 }
 
@@ -116,11 +117,12 @@ class FreedoomPatchTest : public fixture::LevelFilesTest {};
 TEST_F(FreedoomPatchTest, AnInsertedThingMovesEveryLaterEntry) {
   OpenMain(FREEDOOM_WAD);
   Load(1, 5);  // the largest side definitions: 294930 bytes
-  ASSERT_EQ(NumSideDefs, 9831);
+  ASSERT_EQ(TheLevel.NumSideDefs, 9831);
   const char* before = Path("before.wad");
   Save(before);
-  Things = static_cast<TPtr>(ResizeMemory(Things, size_t(NumThings + 1) * sizeof(Thing)));
-  Things[NumThings++] = {128, -64, 270, 3004, 7};
+  TheLevel.Things = static_cast<TPtr>(
+      ResizeMemory(TheLevel.Things, size_t(TheLevel.NumThings + 1) * sizeof(Thing)));
+  TheLevel.Things[TheLevel.NumThings++] = {128, -64, 270, 3004, 7};
   const char* after = Path("after.wad");
   Save(after);
 
@@ -139,7 +141,7 @@ TEST_F(FreedoomPatchTest, AnInsertedThingMovesEveryLaterEntry) {
 TEST_F(FreedoomPatchTest, ALevelFromAPatchCopiesFromThatPatch) {
   OpenMain(FREEDOOM_WAD);
   Load(2, 5);
-  Things[0].xpos = static_cast<int16_t>(Things[0].xpos + 32);
+  TheLevel.Things[0].xpos = static_cast<int16_t>(TheLevel.Things[0].xpos + 32);
   const char* first = Path("first.wad");
   Save(first);
   ForgetLevelData();
@@ -150,7 +152,8 @@ TEST_F(FreedoomPatchTest, ALevelFromAPatchCopiesFromThatPatch) {
   ASSERT_NE(firstWad, nullptr);
 
   Load(2, 5);
-  for (int position : {7, 9, 10}) EXPECT_EQ(fixture::NodeAfter(Level, position)->wadfile, firstWad);
+  for (int position : {7, 9, 10})
+    EXPECT_EQ(fixture::NodeAfter(TheLevel.Level, position)->wadfile, firstWad);
   const char* second = Path("second.wad");
   Save(second);
   EXPECT_EQ(fixture::ReadFile(second), fixture::ReadFile(first));
@@ -159,7 +162,7 @@ TEST_F(FreedoomPatchTest, ALevelFromAPatchCopiesFromThatPatch) {
 TEST_F(FreedoomPatchTest, TheProgramAcceptsASavedPatch) {
   OpenMain(FREEDOOM_WAD);
   Load(3, 4);
-  Vertexes[0].x = static_cast<int16_t>(Vertexes[0].x + 8);
+  TheLevel.Vertexes[0].x = static_cast<int16_t>(TheLevel.Vertexes[0].x + 8);
   const char* out = Path("e3m4.wad");
   Save(out);
   auto r = fixture::RunProgram(fixture::VarnelBinary(), {FREEDOOM_WAD, out}, "QUIT\n");
@@ -175,7 +178,7 @@ TEST_F(FreedoomPatchTest, TheProgramAcceptsASavedPatch) {
 TEST_F(FreedoomPatchTest, SavedPatchesAreTakenOverTheirKindOfMainWadOnly) {
   OpenMain(FREEDOOM2_WAD);
   Load(0, 13);
-  Things[0].angle = static_cast<int16_t>(Things[0].angle == 90 ? 180 : 90);
+  TheLevel.Things[0].angle = static_cast<int16_t>(TheLevel.Things[0].angle == 90 ? 180 : 90);
   const char* map13 = Path("map13.wad");
   Save(map13);
   ForgetLevelData();

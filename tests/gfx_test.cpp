@@ -1,6 +1,8 @@
 // The graphics layer and the frame under it: the map-to-screen transform,
 // vectors with their dart heads, raised boxes, text, the exclusive-or
 // pointer, clipped lines, angles, and opening and closing the screen.
+#include "editor/gfx.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,9 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/editor.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "wad/masterdir.h"
 
 namespace {
 
@@ -392,25 +397,30 @@ TEST_F(GfxTest, FreedoomLevelLinesMatchTheReferenceInEveryView) {
   OpenMainWad(FREEDOOM_WAD);
   for (int level : {1, 8}) {
     ReadLevelData(1, static_cast<int16_t>(level));
-    ASSERT_GT(NumLineDefs, 0);
-    const int midX = (MinX + MaxX) / 2, midY = (MinY + MaxY) / 2;
+    ASSERT_GT(TheLevel.NumLineDefs, 0);
+    const int midX = (TheLevel.MinX + TheLevel.MaxX) / 2,
+              midY = (TheLevel.MinY + TheLevel.MaxY) / 2;
     struct View {
       int origX, origY, scale;
     };
-    const std::vector<View> views = {{midX, midY, 10},   {midX, midY, 1},
-                                     {MinX, MaxY, 1},    {midX + 300, midY - 200, 3},
-                                     {32767, -32768, 1}, {-32768, 32767, 20}};
+    const std::vector<View> views = {{midX, midY, 10},
+                                     {midX, midY, 1},
+                                     {TheLevel.MinX, TheLevel.MaxY, 1},
+                                     {midX + 300, midY - 200, 3},
+                                     {32767, -32768, 1},
+                                     {-32768, 32767, 20}};
     for (const View& v : views) {
       OrigX = v.origX;
       OrigY = v.origY;
       Scale = v.scale;
       ClearScreen();
       PixelSet expected;
-      for (int i = 0; i < NumLineDefs; i++) {
-        const LineDef& ld = LineDefs[i];
-        if (ld.start < 0 || ld.start >= NumVertexes || ld.end < 0 || ld.end >= NumVertexes)
+      for (int i = 0; i < TheLevel.NumLineDefs; i++) {
+        const LineDef& ld = TheLevel.LineDefs[i];
+        if (ld.start < 0 || ld.start >= TheLevel.NumVertexes || ld.end < 0 ||
+            ld.end >= TheLevel.NumVertexes)
           continue;
-        const Vertex &a = Vertexes[ld.start], &b = Vertexes[ld.end];
+        const Vertex &a = TheLevel.Vertexes[ld.start], &b = TheLevel.Vertexes[ld.end];
         DrawMapLine(a.x, a.y, b.x, b.y);
         // The transform, written out: truncating division toward zero.
         auto sx = [&](int x) { return (x - v.origX) / v.scale + 319; };

@@ -34,37 +34,37 @@ Wad FullLevel(const std::string& marker = "E1M1") {
 TEST_F(LevelTest, ReadsEveryFieldOfEveryRecord) {
   OpenMain(Write("main.wad", FullLevel().Build()));
   EXPECT_EQ(Load(1, 1), "Reading data for level E1M1.\n");
-  ASSERT_NE(Level, nullptr);
-  EXPECT_EQ(std::string(Level->dir.name, 4), "E1M1");
+  ASSERT_NE(TheLevel.Level, nullptr);
+  EXPECT_EQ(std::string(TheLevel.Level->dir.name, 4), "E1M1");
 
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[0], (Thing{-100, 200, 90, 3004, 7}));
-  EXPECT_EQ(Things[1], (Thing{5, -6, 270, 1, 24}));
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[0], (Thing{-100, 200, 90, 3004, 7}));
+  EXPECT_EQ(TheLevel.Things[1], (Thing{5, -6, 270, 1, 24}));
 
-  ASSERT_EQ(NumLineDefs, 1);
-  EXPECT_EQ(LineDefs[0], (LineDef{0, 1, 1, 2, 3, 0, -1}));
+  ASSERT_EQ(TheLevel.NumLineDefs, 1);
+  EXPECT_EQ(TheLevel.LineDefs[0], (LineDef{0, 1, 1, 2, 3, 0, -1}));
 
-  ASSERT_EQ(NumSideDefs, 2);
-  EXPECT_EQ(SideDefs[0], fixture::Side(-3, 4, "STARTAN3", "-", "BIGDOOR2", 0));
-  EXPECT_EQ(SideDefs[1], fixture::Side(7, 8, "A", "BB", "CCCCCCCC", -1));
+  ASSERT_EQ(TheLevel.NumSideDefs, 2);
+  EXPECT_EQ(TheLevel.SideDefs[0], fixture::Side(-3, 4, "STARTAN3", "-", "BIGDOOR2", 0));
+  EXPECT_EQ(TheLevel.SideDefs[1], fixture::Side(7, 8, "A", "BB", "CCCCCCCC", -1));
 
-  ASSERT_EQ(NumVertexes, 2);
-  EXPECT_EQ(Vertexes[0], (Vertex{-320, 64}));
-  EXPECT_EQ(Vertexes[1], (Vertex{1024, -768}));
+  ASSERT_EQ(TheLevel.NumVertexes, 2);
+  EXPECT_EQ(TheLevel.Vertexes[0], (Vertex{-320, 64}));
+  EXPECT_EQ(TheLevel.Vertexes[1], (Vertex{1024, -768}));
 
-  ASSERT_EQ(NumSegs, 1);
-  EXPECT_EQ(Segs[0], (Seg{0, 1, -16384, 0, 1, 0}));
+  ASSERT_EQ(TheLevel.NumSegs, 1);
+  EXPECT_EQ(TheLevel.Segs[0], (Seg{0, 1, -16384, 0, 1, 0}));
 
-  ASSERT_EQ(NumSSectors, 1);
-  EXPECT_EQ(SSectors[0], (SSector{1, 0}));
+  ASSERT_EQ(TheLevel.NumSSectors, 1);
+  EXPECT_EQ(TheLevel.SSectors[0], (SSector{1, 0}));
 
-  ASSERT_EQ(NumSectors, 1);
-  EXPECT_EQ(Sectors[0], fixture::Sect(-8, 128, "FLOOR4_8", "CEIL3_5", 160, 9, 1));
+  ASSERT_EQ(TheLevel.NumSectors, 1);
+  EXPECT_EQ(TheLevel.Sectors[0], fixture::Sect(-8, 128, "FLOOR4_8", "CEIL3_5", 160, 9, 1));
 
-  EXPECT_EQ(MinX, -320);
-  EXPECT_EQ(MaxX, 1024);
-  EXPECT_EQ(MinY, -768);
-  EXPECT_EQ(MaxY, 64);
+  EXPECT_EQ(TheLevel.MinX, -320);
+  EXPECT_EQ(TheLevel.MaxX, 1024);
+  EXPECT_EQ(TheLevel.MinY, -768);
+  EXPECT_EQ(TheLevel.MaxY, 64);
 }
 
 TEST_F(LevelTest, NamesTheLevelFromEpisodeAndMap) {
@@ -73,9 +73,9 @@ TEST_F(LevelTest, NamesTheLevelFromEpisodeAndMap) {
   w.AddLevel("E2M5", fixture::Things({{2, 2, 0, 2, 7}, {3, 3, 0, 3, 7}}));
   OpenMain(Write("main.wad", w.Build()));
   EXPECT_EQ(Load(2, 5), "Reading data for level E2M5.\n");
-  EXPECT_EQ(std::string(Level->dir.name, 4), "E2M5");
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[0].type, 2);
+  EXPECT_EQ(std::string(TheLevel.Level->dir.name, 4), "E2M5");
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[0].type, 2);
 }
 
 TEST_F(LevelTest, NamesADoom2LevelFromItsMapNumber) {
@@ -92,9 +92,9 @@ TEST_F(LevelTest, NamesADoom2LevelFromItsMapNumber) {
   for (const Case& c : {Case{9, "MAP09", 1, 1}, Case{10, "MAP10", 1, 2}, Case{32, "MAP32", 2, 3}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Load(0, c.map), std::string("Reading data for level ") + c.name + ".\n");
-    EXPECT_EQ(std::string(Level->dir.name, 8), std::string(c.name) + std::string(3, '\0'));
-    ASSERT_EQ(NumThings, c.things);
-    EXPECT_EQ(Things[0].type, c.firstType);
+    EXPECT_EQ(std::string(TheLevel.Level->dir.name, 8), std::string(c.name) + std::string(3, '\0'));
+    ASSERT_EQ(TheLevel.NumThings, c.things);
+    EXPECT_EQ(TheLevel.Things[0].type, c.firstType);
     ForgetLevelData();
   }
 }
@@ -153,8 +153,8 @@ TEST_F(LevelTest, RefusesLevelsInOtherFormats) {
   // The level before it is DOOM's and loads.
   OpenMain(Write("ok.wad", doomHexenNext.Build()));
   Load(1, 1);
-  ASSERT_EQ(NumThings, 1);
-  EXPECT_EQ(Things[0].type, 1);
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 1);
 }
 
 // Counts from entry sizes, and the bounds from the vertexes, which always
@@ -196,20 +196,20 @@ TEST_F(LevelTest, CountsWholeRecordsAndBoundsIncludeTheOrigin) {
     w.AddLevel("E1M1", c.things, {}, {}, c.vertexes);
     OpenMain(Write("main.wad", w.Build()));
     Load(1, 1);
-    EXPECT_EQ(NumThings, c.numThings);
-    EXPECT_EQ(NumVertexes, c.numVertexes);
+    EXPECT_EQ(TheLevel.NumThings, c.numThings);
+    EXPECT_EQ(TheLevel.NumVertexes, c.numVertexes);
     if (c.numThings == 0) {
-      EXPECT_EQ(Things, nullptr);
+      EXPECT_EQ(TheLevel.Things, nullptr);
     }
     if (c.numVertexes == 0) {
-      EXPECT_EQ(Vertexes, nullptr);
+      EXPECT_EQ(TheLevel.Vertexes, nullptr);
     }
-    EXPECT_EQ(NumLineDefs, 0);
-    EXPECT_EQ(LineDefs, nullptr);
-    EXPECT_EQ(MinX, c.minx);
-    EXPECT_EQ(MaxX, c.maxx);
-    EXPECT_EQ(MinY, c.miny);
-    EXPECT_EQ(MaxY, c.maxy);
+    EXPECT_EQ(TheLevel.NumLineDefs, 0);
+    EXPECT_EQ(TheLevel.LineDefs, nullptr);
+    EXPECT_EQ(TheLevel.MinX, c.minx);
+    EXPECT_EQ(TheLevel.MaxX, c.maxx);
+    EXPECT_EQ(TheLevel.MinY, c.miny);
+    EXPECT_EQ(TheLevel.MaxY, c.maxy);
     ForgetLevelData();
     CloseWadFiles();
   }
@@ -230,23 +230,23 @@ TEST_F(LevelTest, FindsEntriesByNameInTheLevelsOwnRange) {
   OpenMain(Write("main.wad", w.Build()));
 
   Load(1, 2);
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[1].type, 33);
-  ASSERT_EQ(NumSectors, 1);
-  EXPECT_EQ(Sectors[0].special, 4);
-  EXPECT_EQ(MinX, 0);
-  EXPECT_EQ(MaxX, 50);
-  EXPECT_EQ(MaxY, 60);
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[1].type, 33);
+  ASSERT_EQ(TheLevel.NumSectors, 1);
+  EXPECT_EQ(TheLevel.Sectors[0].special, 4);
+  EXPECT_EQ(TheLevel.MinX, 0);
+  EXPECT_EQ(TheLevel.MaxX, 50);
+  EXPECT_EQ(TheLevel.MaxY, 60);
   ForgetLevelData();
 
   // A second run on another level does not keep the first level's bounds.
   Load(1, 1);
-  ASSERT_EQ(NumThings, 1);
-  EXPECT_EQ(Things[0].type, 11);
-  EXPECT_EQ(NumSectors, 0);
-  EXPECT_EQ(MinX, -10);
-  EXPECT_EQ(MaxX, 0);
-  EXPECT_EQ(MaxY, 0);
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 11);
+  EXPECT_EQ(TheLevel.NumSectors, 0);
+  EXPECT_EQ(TheLevel.MinX, -10);
+  EXPECT_EQ(TheLevel.MaxX, 0);
+  EXPECT_EQ(TheLevel.MaxY, 0);
 }
 
 TEST_F(LevelTest, ReadsAnOverlaidLevelFromThePatch) {
@@ -262,38 +262,41 @@ TEST_F(LevelTest, ReadsAnOverlaidLevelFromThePatch) {
   OpenPatch(patchName);
 
   Load(1, 1);
-  EXPECT_EQ(Level->wadfile->filename, patchName);
-  ASSERT_EQ(NumThings, 2);
-  EXPECT_EQ(Things[1].type, 3);
-  EXPECT_EQ(MinX, -40);
-  EXPECT_EQ(MaxY, 30);
+  EXPECT_EQ(TheLevel.Level->wadfile->filename, patchName);
+  ASSERT_EQ(TheLevel.NumThings, 2);
+  EXPECT_EQ(TheLevel.Things[1].type, 3);
+  EXPECT_EQ(TheLevel.MinX, -40);
+  EXPECT_EQ(TheLevel.MaxY, 30);
   ForgetLevelData();
 
   // The level that no patch covers still comes from the main WAD.
   Load(1, 2);
-  ASSERT_EQ(NumThings, 1);
-  EXPECT_EQ(Things[0].type, 7);
+  ASSERT_EQ(TheLevel.NumThings, 1);
+  EXPECT_EQ(TheLevel.Things[0].type, 7);
 }
 
 TEST_F(LevelTest, ForgettingEmptiesEverythingAndMayRunTwice) {
   // With nothing loaded.
   ForgetLevelData();
-  EXPECT_EQ(Level, nullptr);
-  EXPECT_EQ(NumThings, 0);
+  EXPECT_EQ(TheLevel.Level, nullptr);
+  EXPECT_EQ(TheLevel.NumThings, 0);
 
   OpenMain(Write("main.wad", FullLevel().Build()));
   Load(1, 1);
-  ASSERT_GT(NumThings, 0);
+  ASSERT_GT(TheLevel.NumThings, 0);
   ForgetLevelData();
   ForgetLevelData();  // a later fatal error does this again
-  EXPECT_EQ(Level, nullptr);
-  EXPECT_EQ(fixture::CurrentLevel(), fixture::LoadedLevel{});
-  for (const void* array : {static_cast<const void*>(Things), static_cast<const void*>(LineDefs),
-                            static_cast<const void*>(SideDefs), static_cast<const void*>(Vertexes),
-                            static_cast<const void*>(Segs), static_cast<const void*>(SSectors),
-                            static_cast<const void*>(Sectors)})
+  EXPECT_EQ(TheLevel.Level, nullptr);
+  EXPECT_EQ(fixture::CurrentLevel(), fixture::LevelContents{});
+  for (const void* array :
+       {static_cast<const void*>(TheLevel.Things), static_cast<const void*>(TheLevel.LineDefs),
+        static_cast<const void*>(TheLevel.SideDefs), static_cast<const void*>(TheLevel.Vertexes),
+        static_cast<const void*>(TheLevel.Segs), static_cast<const void*>(TheLevel.SSectors),
+        static_cast<const void*>(TheLevel.Sectors)})
     EXPECT_EQ(array, nullptr);
-  EXPECT_EQ(NumLineDefs + NumSideDefs + NumVertexes + NumSegs + NumSSectors + NumSectors, 0);
+  EXPECT_EQ(TheLevel.NumLineDefs + TheLevel.NumSideDefs + TheLevel.NumVertexes + TheLevel.NumSegs +
+                TheLevel.NumSSectors + TheLevel.NumSectors,
+            0);
 }
 
 TEST_F(LevelTest, LoadsTheMostRecordsAnArrayCanIndex) {
@@ -307,13 +310,13 @@ TEST_F(LevelTest, LoadsTheMostRecordsAnArrayCanIndex) {
   w.AddLevel("E1M1", {}, {}, {}, vertexes);
   OpenMain(Write("main.wad", w.Build()));
   Load(1, 1);
-  ASSERT_EQ(NumVertexes, 32767);
-  EXPECT_EQ(Vertexes[32766].x, 16766);
-  EXPECT_EQ(Vertexes[32766].y, -32766);
-  EXPECT_EQ(MinX, -16000);
-  EXPECT_EQ(MaxX, 16766);
-  EXPECT_EQ(MinY, -32766);
-  EXPECT_EQ(MaxY, 0);
+  ASSERT_EQ(TheLevel.NumVertexes, 32767);
+  EXPECT_EQ(TheLevel.Vertexes[32766].x, 16766);
+  EXPECT_EQ(TheLevel.Vertexes[32766].y, -32766);
+  EXPECT_EQ(TheLevel.MinX, -16000);
+  EXPECT_EQ(TheLevel.MaxX, 16766);
+  EXPECT_EQ(TheLevel.MinY, -32766);
+  EXPECT_EQ(TheLevel.MaxY, 0);
 }
 
 TEST_F(LevelTest, MissingLevelIsFatalAfterTheMessage) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "support/level_files.h"
 
 using fixture::Bytes;
@@ -81,7 +82,7 @@ TEST_F(LevelSaveTest, WritesTheLevelAsElevenEntries) {
   EXPECT_EQ(patch.entries[5].rawname, std::string("SEGS\0\0\0\0", 8));
   EXPECT_EQ(patch.entries[8].rawname, std::string("SECTORS\0", 8));
   // Saving reads the level and the WAD files; it changes neither.
-  EXPECT_EQ(NumThings, 2);
+  EXPECT_EQ(TheLevel.NumThings, 2);
   EXPECT_EQ(fixture::ReadFile(names.front()), source.Build());
   // No temporary file is left beside it.
   EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"main.wad", "out.wad"}));
@@ -100,13 +101,13 @@ TEST_F(LevelSaveTest, WritesTheRecordsAsTheyAreInMemory) {
   Save(before);
   // What the editor changes: positions, a segment angle, properties; and a
   // thing inserted at the end, as insertion grows the array.
-  Vertexes[1] = {-32768, 32767};
-  Segs[0].angle = 12345;
-  std::memcpy(SideDefs[1].tex1, "NEWTEXTR", 8);
-  Sectors[0].light = -1;
-  Things = static_cast<TPtr>(ResizeMemory(Things, 3 * sizeof(Thing)));
-  Things[2] = {-1, -2, 180, 2035, 4};
-  NumThings = 3;
+  TheLevel.Vertexes[1] = {-32768, 32767};
+  TheLevel.Segs[0].angle = 12345;
+  std::memcpy(TheLevel.SideDefs[1].tex1, "NEWTEXTR", 8);
+  TheLevel.Sectors[0].light = -1;
+  TheLevel.Things = static_cast<TPtr>(ResizeMemory(TheLevel.Things, 3 * sizeof(Thing)));
+  TheLevel.Things[2] = {-1, -2, 180, 2035, 4};
+  TheLevel.NumThings = 3;
   const char* after = Path("after.wad");
   Save(after);
 
@@ -205,7 +206,7 @@ TEST_F(LevelSaveTest, CopiedEntriesKeepTheirNamesAsStored) {
   OpenMain(Write("main.wad", SourceLevel().Build()));
   Load(1, 1);
   auto rename = [](int position, const char* name) {
-    MDirPtr node = fixture::NodeAfter(Level, position);
+    MDirPtr node = fixture::NodeAfter(TheLevel.Level, position);
     ASSERT_NE(node, nullptr);
     std::memcpy(node->dir.name, name, sizeof node->dir.name);
   };
@@ -228,16 +229,16 @@ TEST_F(LevelSaveTest, CopiedEntriesKeepTheirNamesAsStored) {
 TEST_F(LevelSaveTest, SavedPatchLoadsBackTheSameLevel) {
   OpenMain(Write("main.wad", SourceLevel().Build()));
   Load(1, 1);
-  Things[0].xpos = 777;
+  TheLevel.Things[0].xpos = 777;
   auto saved = fixture::CurrentLevel();
   const char* out = Path("out.wad");
   Save(out);
   ForgetLevelData();
   OpenPatch(out);  // would end the program if the patch were not acceptable
   Load(1, 1);
-  EXPECT_EQ(Level->wadfile->filename, out);
+  EXPECT_EQ(TheLevel.Level->wadfile->filename, out);
   EXPECT_EQ(fixture::CurrentLevel(), saved);
-  EXPECT_EQ(Things[0].xpos, 777);
+  EXPECT_EQ(TheLevel.Things[0].xpos, 777);
 }
 
 TEST_F(LevelSaveTest, ReplacesAnExistingFileOnlyWhenComplete) {

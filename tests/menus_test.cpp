@@ -1,15 +1,19 @@
 // Menus, thing menus, number entry and the not-implemented box, driven by
 // scripted keys and mouse states on the headless screen.
+#include "editor/menus.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/reset.h"
 #include "support/screen.h"
-#include "varnel.h"
 
 using fixture::At;
 using fixture::Input;

@@ -1,6 +1,8 @@
 // Saving a level whose geometry changed: the node builder rebuilds SEGS,
 // SSECTORS, NODES, BLOCKMAP and REJECT in the saved patch, and whatever goes
 // wrong with it, the level is still saved as loaded.
+#include "level/nodebuild.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,10 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform.h"
+#include "console/play.h"
+#include "editor/editor.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "level/undo.h"
+#include "platform/platform.h"
 #include "support/bsp_check.h"
 #include "support/engine.h"
 #include "support/level_files.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
 
 using fixture::Bytes;
 using fixture::Wad;
@@ -149,19 +158,21 @@ class NodeBuildTest : public fixture::LevelFilesTest {
   // Returns the line's new x.
   static int MoveLineBeside(bool east, int dx) {
     int px = 0, py = 0;
-    for (int n = 0; n < NumThings; n++)
-      if (Things[n].type == 1) px = Things[n].xpos, py = Things[n].ypos;
+    for (int n = 0; n < TheLevel.NumThings; n++)
+      if (TheLevel.Things[n].type == 1) px = TheLevel.Things[n].xpos, py = TheLevel.Things[n].ypos;
     int best = -1;
     double bestDistance = 1e9;
-    for (int n = 0; n < NumLineDefs; n++) {
-      const Vertex &a = Vertexes[LineDefs[n].start], &b = Vertexes[LineDefs[n].end];
+    for (int n = 0; n < TheLevel.NumLineDefs; n++) {
+      const Vertex &a = TheLevel.Vertexes[TheLevel.LineDefs[n].start],
+                   &b = TheLevel.Vertexes[TheLevel.LineDefs[n].end];
       if ((a.y > py) == (b.y > py)) continue;
       double x = a.x + double(py - a.y) * (b.x - a.x) / (b.y - a.y);
       double distance = east ? x - px : px - x;
       if (distance > 0 && distance < bestDistance) bestDistance = distance, best = n;
     }
     if (best < 0) throw std::runtime_error("no line beside the player's start");
-    Vertex &a = Vertexes[LineDefs[best].start], &b = Vertexes[LineDefs[best].end];
+    Vertex &a = TheLevel.Vertexes[TheLevel.LineDefs[best].start],
+           &b = TheLevel.Vertexes[TheLevel.LineDefs[best].end];
     EXPECT_EQ(a.x, b.x) << "the line runs north-south";
     a.x = int16_t(a.x + dx);
     b.x = int16_t(b.x + dx);
@@ -232,12 +243,12 @@ TEST_F(NodeBuildTest, AMovedWallIsRebuiltIntoTheBsp) {
   // the strip between its old and new place in the wrong sector.
   LoadE1M1WithWallMoved();
   MoveLineInFront(48);
-  Bytes things = fixture::RecordBytes(Things, NumThings),
-        lines = fixture::RecordBytes(LineDefs, NumLineDefs),
-        sides = fixture::RecordBytes(SideDefs, NumSideDefs),
-        verts = fixture::RecordBytes(Vertexes, NumVertexes),
-        sectors = fixture::RecordBytes(Sectors, NumSectors);
-  const int16_t sectorCount = NumSectors;
+  Bytes things = fixture::RecordBytes(TheLevel.Things, TheLevel.NumThings),
+        lines = fixture::RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs),
+        sides = fixture::RecordBytes(TheLevel.SideDefs, TheLevel.NumSideDefs),
+        verts = fixture::RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes),
+        sectors = fixture::RecordBytes(TheLevel.Sectors, TheLevel.NumSectors);
+  const int16_t sectorCount = TheLevel.NumSectors;
 
   // Saved the old way, the BSP no longer fits the lines.
   setenv("VARNEL_NODEBUILDER", "none", 1);
@@ -276,9 +287,10 @@ TEST_F(NodeBuildTest, AMovedWallIsRebuiltIntoTheBsp) {
 
   // The level in memory is now the level in the file: saved again over the
   // patch, without a further change, it is the same file.
-  EXPECT_EQ(fixture::RecordBytes(Vertexes, NumVertexes), newVerts);
-  EXPECT_EQ(fixture::RecordBytes(Segs, NumSegs), EntryOf(patch, "SEGS"));
-  EXPECT_EQ(fixture::RecordBytes(SSectors, NumSSectors), EntryOf(patch, "SSECTORS"));
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes), newVerts);
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.Segs, TheLevel.NumSegs), EntryOf(patch, "SEGS"));
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.SSectors, TheLevel.NumSSectors),
+            EntryOf(patch, "SSECTORS"));
   MarkLevelGeometrySaved();
   OpenPatch(out);
   const char* again = Path("again.wad");
@@ -289,8 +301,8 @@ TEST_F(NodeBuildTest, AMovedWallIsRebuiltIntoTheBsp) {
   // with the level as saved.
   ForgetLevelData();
   Load(1, 1);
-  EXPECT_EQ(fixture::RecordBytes(LineDefs, NumLineDefs), lines);
-  EXPECT_EQ(fixture::RecordBytes(Vertexes, NumVertexes), newVerts);
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs), lines);
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes), newVerts);
   EXPECT_FALSE(LevelGeometryChanged());
 }
 
@@ -302,7 +314,7 @@ TEST_F(NodeBuildTest, AMovedWallOfADoom2MapIsRebuiltIntoTheBsp) {
   Load(0, 1);
   MoveStartRoomWall(-64);
   MoveLineInFront(32);
-  const Bytes lines = fixture::RecordBytes(LineDefs, NumLineDefs);
+  const Bytes lines = fixture::RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs);
   const char* out = Path("map01.wad");
   EXPECT_EQ(Save(out),
             "Saving data to \"" + std::string(out) + "\"...\nBuilding nodes for level MAP01...\n");
@@ -317,20 +329,20 @@ TEST_F(NodeBuildTest, AMovedWallOfADoom2MapIsRebuiltIntoTheBsp) {
   ForgetLevelData();
   OpenPatch(out);
   Load(0, 1);
-  EXPECT_EQ(Level->wadfile->filename, std::string(out));
-  EXPECT_EQ(fixture::RecordBytes(LineDefs, NumLineDefs), lines);
+  EXPECT_EQ(TheLevel.Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs), lines);
   EXPECT_FALSE(LevelGeometryChanged());
 }
 
 TEST_F(NodeBuildTest, AnEditOfThingsOrPropertiesKeepsTheBytesAsLoaded) {
   OpenMain(FREEDOOM_WAD);
   Load(1, 1);
-  Things[3].xpos = int16_t(Things[3].xpos + 64);
-  Things[0].angle = 180;
-  LineDefs[10].flags1 = 1;
-  std::memcpy(SideDefs[5].tex3, "STARTAN3", 8);
-  Sectors[2].floorh = int16_t(Sectors[2].floorh + 8);
-  Segs[7].angle = 1234;  // a drag and drop back turns a vertex's segments
+  TheLevel.Things[3].xpos = int16_t(TheLevel.Things[3].xpos + 64);
+  TheLevel.Things[0].angle = 180;
+  TheLevel.LineDefs[10].flags1 = 1;
+  std::memcpy(TheLevel.SideDefs[5].tex3, "STARTAN3", 8);
+  TheLevel.Sectors[2].floorh = int16_t(TheLevel.Sectors[2].floorh + 8);
+  TheLevel.Segs[7].angle = 1234;  // a drag and drop back turns a vertex's segments
   const char* out = Path("things.wad");
   EXPECT_EQ(Save(out), "Saving data to \"" + std::string(out) + "\"...\n");
   setenv("VARNEL_NODEBUILDER", "none", 1);
@@ -344,11 +356,11 @@ TEST_F(NodeBuildTest, KeepsTheEditorsNumberingOfVertexesAndLines) {
   Wad w = RoomLevel();
   OpenMain(Write("main.wad", w.Build()));
   Load(2, 3);
-  Vertexes[8].x = 448;  // a side of the inner sector, moved
-  Vertexes[9].x = 448;
-  Bytes lines = fixture::RecordBytes(LineDefs, NumLineDefs),
-        verts = fixture::RecordBytes(Vertexes, NumVertexes),
-        sides = fixture::RecordBytes(SideDefs, NumSideDefs);
+  TheLevel.Vertexes[8].x = 448;  // a side of the inner sector, moved
+  TheLevel.Vertexes[9].x = 448;
+  Bytes lines = fixture::RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs),
+        verts = fixture::RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes),
+        sides = fixture::RecordBytes(TheLevel.SideDefs, TheLevel.NumSideDefs);
   const char* out = Path("out.wad");
   EXPECT_EQ(Save(out),
             "Saving data to \"" + std::string(out) + "\"...\nBuilding nodes for level E2M3...\n");
@@ -400,8 +412,8 @@ const FailingBuilder kFailing[] = {
 TEST_F(NodeBuildTest, AFailingBuilderLeavesTheLevelSavedAsLoaded) {
   OpenMain(Write("main.wad", RoomLevel().Build()));
   Load(2, 3);
-  Vertexes[8].x = 448;
-  Vertexes[9].x = 448;
+  TheLevel.Vertexes[8].x = 448;
+  TheLevel.Vertexes[9].x = 448;
   const Bytes wanted = SavedAsLoaded();
   for (const FailingBuilder& f : kFailing) {
     SCOPED_TRACE(f.label);
@@ -464,21 +476,23 @@ struct GeometryCase {
   bool geometry;
 };
 const GeometryCase kGeometryCases[] = {
-    {"vertex x", [] { Vertexes[1].x++; }, true},
-    {"vertex y", [] { Vertexes[1].y--; }, true},
-    {"line start", [] { LineDefs[0].start = 2; }, true},
-    {"line end", [] { LineDefs[0].end = 3; }, true},
-    {"line first side", [] { LineDefs[1].sidedef1 = 6; }, true},
-    {"line second side", [] { LineDefs[5].sidedef2 = -1; }, true},
-    {"side's sector", [] { SideDefs[7].sector = 0; }, true},
-    {"one vertex fewer", [] { NumVertexes--; }, true},
-    {"one line fewer", [] { NumLineDefs--; }, true},
-    {"one side fewer", [] { NumSideDefs--; }, true},
-    {"one sector fewer", [] { NumSectors--; }, true},
-    {"thing moved", [] { Things[0].xpos = 100; }, false},
-    {"line flags and tag", [] { LineDefs[2].flags1 = 4, LineDefs[2].tag = 9; }, false},
-    {"side texture and offset", [] { SideDefs[2].xoff = 8, SideDefs[2].tex3[0] = 'X'; }, false},
-    {"sector heights", [] { Sectors[1].floorh = 64; }, false},
+    {"vertex x", [] { TheLevel.Vertexes[1].x++; }, true},
+    {"vertex y", [] { TheLevel.Vertexes[1].y--; }, true},
+    {"line start", [] { TheLevel.LineDefs[0].start = 2; }, true},
+    {"line end", [] { TheLevel.LineDefs[0].end = 3; }, true},
+    {"line first side", [] { TheLevel.LineDefs[1].sidedef1 = 6; }, true},
+    {"line second side", [] { TheLevel.LineDefs[5].sidedef2 = -1; }, true},
+    {"side's sector", [] { TheLevel.SideDefs[7].sector = 0; }, true},
+    {"one vertex fewer", [] { TheLevel.NumVertexes--; }, true},
+    {"one line fewer", [] { TheLevel.NumLineDefs--; }, true},
+    {"one side fewer", [] { TheLevel.NumSideDefs--; }, true},
+    {"one sector fewer", [] { TheLevel.NumSectors--; }, true},
+    {"thing moved", [] { TheLevel.Things[0].xpos = 100; }, false},
+    {"line flags and tag", [] { TheLevel.LineDefs[2].flags1 = 4, TheLevel.LineDefs[2].tag = 9; },
+     false},
+    {"side texture and offset",
+     [] { TheLevel.SideDefs[2].xoff = 8, TheLevel.SideDefs[2].tex3[0] = 'X'; }, false},
+    {"sector heights", [] { TheLevel.Sectors[1].floorh = 64; }, false},
 };
 
 class GeometryTest : public fixture::LevelFilesTest {};
@@ -495,8 +509,8 @@ TEST_F(GeometryTest, TellsGeometryFromProperties) {
     MarkLevelGeometrySaved();
     EXPECT_FALSE(LevelGeometryChanged());
     ForgetLevelData();
-    EXPECT_EQ(SavedGeometry.vertexes, nullptr);
-    EXPECT_EQ(SavedGeometry.numLineDefs, 0);
+    EXPECT_EQ(TheLevel.SavedGeometry.vertexes, nullptr);
+    EXPECT_EQ(TheLevel.SavedGeometry.numLineDefs, 0);
   }
 }
 
@@ -580,10 +594,10 @@ TEST_F(NodeBuildTest, AVertexDraggedInTheEditorIsSavedWithNewNodes) {
 
   // The next run loads the rebuilt level from the overlay.
   Load(1, 1);
-  EXPECT_EQ(Level->wadfile->filename, std::string(out));
-  EXPECT_EQ(Vertexes[4].x, -100);
-  EXPECT_EQ(NumVertexes, int16_t(level.vx.size()));
-  EXPECT_EQ(NumSegs, int16_t(level.segs.size()));
+  EXPECT_EQ(TheLevel.Level->wadfile->filename, std::string(out));
+  EXPECT_EQ(TheLevel.Vertexes[4].x, -100);
+  EXPECT_EQ(TheLevel.NumVertexes, int16_t(level.vx.size()));
+  EXPECT_EQ(TheLevel.NumSegs, int16_t(level.segs.size()));
 }
 
 TEST_F(NodeBuildTest, AStopWhileTheBuilderRunsLeavesNoTemporaryFile) {
@@ -599,7 +613,7 @@ TEST_F(NodeBuildTest, AStopWhileTheBuilderRunsLeavesNoTemporaryFile) {
     freopen("/dev/null", "w", stdout);
     OpenMainWad(main);
     ReadLevelData(2, 3);
-    Vertexes[8].x = 448;
+    TheLevel.Vertexes[8].x = 448;
     SaveLevelData(out);
     _exit(0);
   }
@@ -702,8 +716,9 @@ TEST_F(EngineTest, ChocolateDoomPlaysTheRebuiltLevel) {
 TEST_F(EngineTest, AThingOnlyEditPlaysWithTheLevelsOwnDerivedData) {
   OpenMain(FREEDOOM_WAD);
   Load(1, 1);
-  for (int n = 0; n < NumThings; n++)
-    if (Things[n].type != 1) Things[n].xpos = int16_t(Things[n].xpos + 32);
+  for (int n = 0; n < TheLevel.NumThings; n++)
+    if (TheLevel.Things[n].type != 1)
+      TheLevel.Things[n].xpos = int16_t(TheLevel.Things[n].xpos + 32);
   const char* patch = Path("things.wad");
   EXPECT_EQ(Save(patch), "Saving data to \"" + std::string(patch) + "\"...\n");
   auto saved = fixture::ReadWadFile(patch);
@@ -747,19 +762,19 @@ TEST_F(SaveAgainTest, AThingOnlySaveAfterARebuildCarriesTheRebuiltEntries) {
   WatchRecords(OBJ_VERTEXES);
   WatchRecords(OBJ_SEGS);
   const int wallX = MoveStartRoomWall(-128);
-  Segs[0].angle = int16_t(Segs[0].angle + 1);
+  TheLevel.Segs[0].angle = int16_t(TheLevel.Segs[0].angle + 1);
   ASSERT_TRUE(EndUndoStep());
-  const int16_t vertexesBefore = NumVertexes;
+  const int16_t vertexesBefore = TheLevel.NumVertexes;
 
   const char* first = Path("first.wad");
   EXPECT_EQ(Save(first),
             "Saving data to \"" + std::string(first) + "\"...\nBuilding nodes for level E1M1...\n");
   EXPECT_FALSE(LevelGeometryChanged()) << "the rebuilt level is the saved geometry";
-  EXPECT_GT(NumVertexes, vertexesBefore);
-  const Bytes rebuiltSegs = fixture::RecordBytes(Segs, NumSegs);
+  EXPECT_GT(TheLevel.NumVertexes, vertexesBefore);
+  const Bytes rebuiltSegs = fixture::RecordBytes(TheLevel.Segs, TheLevel.NumSegs);
 
   // A thing moved: no rebuild, and every entry but THINGS as rebuilt.
-  Things[0].xpos = int16_t(Things[0].xpos + 32);
+  TheLevel.Things[0].xpos = int16_t(TheLevel.Things[0].xpos + 32);
   const char* second = Path("second.wad");
   EXPECT_EQ(Save(second), "Saving data to \"" + std::string(second) + "\"...\n");
   auto a = fixture::ReadWadFile(first), b = fixture::ReadWadFile(second);
@@ -787,7 +802,7 @@ TEST_F(SaveAgainTest, AThingOnlySaveAfterARebuildCarriesTheRebuiltEntries) {
   // undone, the wall is back and the rebuilt segments stay as they are.
   ASSERT_TRUE(UndoLastStep());
   EXPECT_NE(MoveStartRoomWall(0), wallX);
-  EXPECT_EQ(fixture::RecordBytes(Segs, NumSegs), rebuiltSegs);
+  EXPECT_EQ(fixture::RecordBytes(TheLevel.Segs, TheLevel.NumSegs), rebuiltSegs);
   EXPECT_TRUE(LevelGeometryChanged());
 
   // Geometry moved since the save: the copy leaves the derived data out,
@@ -798,12 +813,12 @@ TEST_F(SaveAgainTest, AThingOnlySaveAfterARebuildCarriesTheRebuiltEntries) {
   ASSERT_EQ(m.entries.size(), 11u);
   for (const char* name : {"SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP"})
     EXPECT_TRUE(EntryOf(m, name).empty()) << name;
-  EXPECT_EQ(EntryOf(m, "VERTEXES"), fixture::RecordBytes(Vertexes, NumVertexes));
+  EXPECT_EQ(EntryOf(m, "VERTEXES"), fixture::RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes));
   ForgetLevelData();
   OpenPatch(moved);
   Load(1, 1);
   EXPECT_TRUE(LevelGeometryChanged()) << "no sub-sectors: a save rebuilds";
-  Things[0].angle = 90;  // a thing-only change
+  TheLevel.Things[0].angle = 90;  // a thing-only change
   const char* third = Path("third.wad");
   EXPECT_EQ(Save(third),
             "Saving data to \"" + std::string(third) + "\"...\nBuilding nodes for level E1M1...\n");

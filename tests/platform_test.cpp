@@ -1,7 +1,8 @@
 // The platform layer under the headless backend: key codes of typed
 // characters, the script queue, the mouse driver's services and pointer
 // counter, the speaker, the PNG snapshot and the console keystroke.
-#include "platform.h"
+
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "display_module.h"
-#include "headless.h"
+#include "core/error.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "platform/display_module.h"
+#include "platform/headless.h"
 #include "support/run_program.h"
 #include "support/shell.h"
 #include "support/terminal.h"
-#include "varnel.h"
 
 namespace {
 

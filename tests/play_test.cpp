@@ -1,6 +1,8 @@
 // PLAY: the engine's command line, its standard input and the console
 // messages, with a stand-in engine that writes down what it was given; and
 // one real headless run of dsda-doom on Freedoom with a patched level.
+#include "console/play.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "console/console.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/console_text.h"
 #include "support/run_program.h"
 #include "support/terminal.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;

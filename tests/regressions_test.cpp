@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "../fuzz/drivers.h"
-#include "headless.h"
+#include "platform/headless.h"
 #include "support/run_program.h"
 #include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;

@@ -2,6 +2,8 @@
 // starts, the chooser driven by scripted keys and clicks, the ten property
 // lines as the saved patch shows them, and the preview compared pixel by
 // pixel with the test's own decoding of the same pictures.
+#include "level/textures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/mouse.h"
+#include "editor/preview.h"
+#include "level/level.h"
+#include "level/records.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/screen.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
 
 using fixture::At;
 using fixture::Input;
@@ -280,7 +288,7 @@ Script Click(int row) { return M(60, 127 + 10 * row, 1) + M(60, 127 + 10 * row, 
 
 TEST_P(ChooserCases, StoresTheChosenName) {
   const ChooserCase& c = GetParam();
-  char* field = c.flat ? Sectors[0].floort : SideDefs[0].tex3;
+  char* field = c.flat ? TheLevel.Sectors[0].floort : TheLevel.SideDefs[0].tex3;
   SetName(field, c.start);
   if (c.script.size() && c.script[0].kind == Input::Mouse) {
     CheckMouseDriver();
@@ -340,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FreedoomTextures, ChooserShowsTheTypedTextTheHighlightAndTheSize) {
   // The current name, STARG1 (66), opens in the middle row of the list;
   // typing its beginning keeps it there.
-  SetName(SideDefs[0].tex3, "STARG1");
+  SetName(TheLevel.SideDefs[0].tex3, "STARG1");
   Push(T("3") + T("star") + K(KeyEsc));
   EditSideDefInfo();
   auto f = Snapshot();
@@ -382,17 +390,18 @@ TEST_F(FreedoomTextures, EveryLineChangesItsFieldInTheSavedPatch) {
   const fs::path dir = fixture::TempDir("textures");
   const std::string patch = (dir / "patch.wad").string();
   int line = 0;
-  while (LineDefs[line].sidedef2 < 0) line++;  // a line with two sides
+  while (TheLevel.LineDefs[line].sidedef2 < 0) line++;  // a line with two sides
   const int side = 7, sector = 3;
   struct Case {
     const char* what;
     std::function<void()> act;
     std::function<void(LineDef&, SideDef&, Sector&)> expect;
   };
-  const LineDef ld = LineDefs[line];
-  const SideDef sd = SideDefs[side];
-  const Sector sc = Sectors[sector];
-  const int lastVertex = NumVertexes - 1, lastSide = NumSideDefs - 1, lastSector = NumSectors - 1;
+  const LineDef ld = TheLevel.LineDefs[line];
+  const SideDef sd = TheLevel.SideDefs[side];
+  const Sector sc = TheLevel.Sectors[sector];
+  const int lastVertex = TheLevel.NumVertexes - 1, lastSide = TheLevel.NumSideDefs - 1,
+            lastSector = TheLevel.NumSectors - 1;
   auto lineEdit = [&](const Script& s) {
     LastObject = line;
     Push(s);
@@ -440,9 +449,9 @@ TEST_F(FreedoomTextures, EveryLineChangesItsFieldInTheSavedPatch) {
     }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LineDefs[line] = ld;
-    SideDefs[side] = sd;
-    Sectors[sector] = sc;
+    TheLevel.LineDefs[line] = ld;
+    TheLevel.SideDefs[side] = sd;
+    TheLevel.Sectors[sector] = sc;
     c.act();
     EXPECT_EQ(headless::BeepCount(), 0);
     LineDef el = ld;
@@ -467,20 +476,20 @@ TEST_F(FreedoomTextures, EveryLineChangesItsFieldInTheSavedPatch) {
 
 TEST_F(FreedoomTextures, NumbersPastTheLevelsRecordsAreRefused) {
   LastObject = 5;
-  const LineDef ld = LineDefs[5];
-  const SideDef sd = SideDefs[5];
+  const LineDef ld = TheLevel.LineDefs[5];
+  const SideDef sd = TheLevel.SideDefs[5];
   // One past the last record: refused with a beep, then Esc.
   struct Case {
     const char* line;
     int current, tooFar;
     void (*editor)();
   } cases[] = {
-      {"4", ld.start, NumVertexes, EditLineDefInfo},
-      {"5", ld.end, NumVertexes, EditLineDefInfo},
-      {"6", ld.sidedef1, NumSideDefs, EditLineDefInfo},
-      {"7", ld.sidedef2, NumSideDefs, EditLineDefInfo},
+      {"4", ld.start, TheLevel.NumVertexes, EditLineDefInfo},
+      {"5", ld.end, TheLevel.NumVertexes, EditLineDefInfo},
+      {"6", ld.sidedef1, TheLevel.NumSideDefs, EditLineDefInfo},
+      {"7", ld.sidedef2, TheLevel.NumSideDefs, EditLineDefInfo},
       {"7", ld.sidedef2, -2, EditLineDefInfo},
-      {"6", sd.sector, NumSectors, EditSideDefInfo},
+      {"6", sd.sector, TheLevel.NumSectors, EditSideDefInfo},
   };
   int beeps = 0;
   for (const Case& c : cases) {
@@ -489,8 +498,8 @@ TEST_F(FreedoomTextures, NumbersPastTheLevelsRecordsAreRefused) {
     c.editor();
     EXPECT_EQ(headless::BeepCount(), ++beeps) << "line " << c.line << " value " << c.tooFar;
   }
-  EXPECT_EQ(std::memcmp(&LineDefs[5], &ld, sizeof ld), 0);
-  EXPECT_EQ(std::memcmp(&SideDefs[5], &sd, sizeof sd), 0);
+  EXPECT_EQ(std::memcmp(&TheLevel.LineDefs[5], &ld, sizeof ld), 0);
+  EXPECT_EQ(std::memcmp(&TheLevel.SideDefs[5], &sd, sizeof sd), 0);
 }
 
 // ---------------------------------------------------------------------------

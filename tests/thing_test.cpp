@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
+#include "level/records.h"
+#include "level/things.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
 
 namespace {
 

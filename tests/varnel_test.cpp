@@ -1,6 +1,5 @@
 // Start-up services: the banner, memory, the beep and the fatal error with
 // its clean-up from any state.
-#include "varnel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +10,21 @@
 #include <filesystem>
 #include <string>
 
-#include "headless.h"
+#include "console/console.h"
+#include "core/error.h"
+#include "core/memory.h"
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/recovery.h"
+#include "level/level.h"
+#include "platform/headless.h"
 #include "support/console_text.h"
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
+#include "wad/wadfile.h"
 
 namespace fs = std::filesystem;
 
@@ -103,7 +112,7 @@ TEST_F(VarnelTest, BeepIsOneTone) {
 void ReportStateAtExit() {
   std::fprintf(stderr, "[state gfx=%d window=%d wads=%d master=%d level=%d things=%d beeps=%d]\n",
                GfxMode, headless::GraphicsOpen() ? 1 : 0, WadFileList ? 1 : 0, MasterDir ? 1 : 0,
-               Level ? 1 : 0, Things ? 1 : 0, headless::BeepCount());
+               TheLevel.Level ? 1 : 0, TheLevel.Things ? 1 : 0, headless::BeepCount());
 }
 
 TEST_F(VarnelTest, FatalErrorFramesItsMessageAndCleansUp) {
@@ -177,7 +186,7 @@ void CleanupThatFails() {
   ProgError("inside the clean-up");
 }
 void ReportOpenState() {
-  std::printf("[gfx=%d wads=%d level=%d]", GfxMode, WadFileList ? 1 : 0, Level ? 1 : 0);
+  std::printf("[gfx=%d wads=%d level=%d]", GfxMode, WadFileList ? 1 : 0, TheLevel.Level ? 1 : 0);
 }
 
 TEST_F(VarnelTest, FatalErrorRunsTheRegisteredCleanupsLastFirstOnceEach) {

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
+#include "core/error.h"
+#include "platform/headless.h"
 #include "support/fatal.h"
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
+#include "wad/wadfile.h"
+#include "wad/wadwrite.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;

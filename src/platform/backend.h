@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "display_module.h"
+#include "platform/display_module.h"
 
 namespace platform {
 

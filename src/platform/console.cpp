@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

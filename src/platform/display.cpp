@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace {
 

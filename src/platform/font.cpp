@@ -5,7 +5,7 @@
 // show as a hollow box.
 #include <array>
 
-#include "backend.h"
+#include "platform/backend.h"
 
 namespace {
 

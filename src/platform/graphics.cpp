@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace platform {
 uint32_t FrameGeneration = 0;

@@ -2,15 +2,15 @@
 // SDL window. Keys and mouse states come from one queue in script order, the
 // frame stays in memory, beeps are counted and take no time, and a read that
 // would wait forever fails loudly instead of hanging the test.
-#include "headless.h"
+#include "platform/headless.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace {
 

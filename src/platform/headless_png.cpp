@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "headless.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 
 namespace {
 

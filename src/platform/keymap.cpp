@@ -4,8 +4,8 @@
 // the two always agree.
 #include <array>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace {
 

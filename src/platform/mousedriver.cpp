@@ -4,8 +4,8 @@
 // a reset sets it to -1 (hidden).
 #include <algorithm>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace {
 int PointerCounter = -1;

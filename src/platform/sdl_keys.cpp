@@ -3,10 +3,10 @@
 // come from the key's symbol in the user's layout and take the scan code of
 // the US key that types them (the table shared with the headless script);
 // keys whose symbol is not ASCII fall back to the US key at that position.
-#include "sdl_keys.h"
+#include "platform/sdl_keys.h"
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 namespace sdlkeys {
 namespace {

@@ -2,8 +2,8 @@
 // its only symbol, for the program to load when the window or the speaker is
 // first needed; the window tests and benchmarks, linked with the backend
 // itself, install it directly.
-#include "display_module.h"
-#include "sdl_backend.h"
+#include "platform/display_module.h"
+#include "platform/sdl_backend.h"
 
 extern "C" __attribute__((visibility("default"))) const backend::DisplayModule*
 varnel_display_module() {

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "backend.h"
-#include "platform.h"
-#include "sdl_backend.h"
-#include "sdl_keys.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+#include "platform/sdl_keys.h"
 
 namespace {
 

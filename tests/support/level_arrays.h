@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "varnel.h"
+#include "core/memory.h"
+#include "level/level.h"
 
 namespace fixture {
 
@@ -32,14 +33,14 @@ void Release(T*& array, int16_t& count) {
 // on that build lumps.
 inline void ClearLevel() {
   ForgetLevelData();
-  ::Level = nullptr;
-  Release(::Things, ::NumThings);
-  Release(::LineDefs, ::NumLineDefs);
-  Release(::SideDefs, ::NumSideDefs);
-  Release(::Vertexes, ::NumVertexes);
-  Release(::Segs, ::NumSegs);
-  Release(::SSectors, ::NumSSectors);
-  Release(::Sectors, ::NumSectors);
+  TheLevel.Level = nullptr;
+  Release(TheLevel.Things, TheLevel.NumThings);
+  Release(TheLevel.LineDefs, TheLevel.NumLineDefs);
+  Release(TheLevel.SideDefs, TheLevel.NumSideDefs);
+  Release(TheLevel.Vertexes, TheLevel.NumVertexes);
+  Release(TheLevel.Segs, TheLevel.NumSegs);
+  Release(TheLevel.SSectors, TheLevel.NumSSectors);
+  Release(TheLevel.Sectors, TheLevel.NumSectors);
 }
 
 }  // namespace fixture

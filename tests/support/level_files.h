@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
+#include "level/level.h"
+#include "platform/headless.h"
 #include "support/fatal.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
-#include "varnel.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
 
 namespace fixture {
 
@@ -40,23 +42,23 @@ Bytes RecordBytes(const T* records, int16_t count) {
 }
 
 // Everything that loading a level fills in, to compare two loads.
-struct LoadedLevel {
+struct LevelContents {
   Bytes things, linedefs, sidedefs, vertexes, segs, ssectors, sectors;
   int16_t minx, maxx, miny, maxy;
-  bool operator==(const LoadedLevel&) const = default;
+  bool operator==(const LevelContents&) const = default;
 };
-inline LoadedLevel CurrentLevel() {
-  return {RecordBytes(::Things, NumThings),
-          RecordBytes(::LineDefs, NumLineDefs),
-          RecordBytes(::SideDefs, NumSideDefs),
-          RecordBytes(::Vertexes, NumVertexes),
-          RecordBytes(::Segs, NumSegs),
-          RecordBytes(::SSectors, NumSSectors),
-          RecordBytes(::Sectors, NumSectors),
-          MinX,
-          MaxX,
-          MinY,
-          MaxY};
+inline LevelContents CurrentLevel() {
+  return {RecordBytes(TheLevel.Things, TheLevel.NumThings),
+          RecordBytes(TheLevel.LineDefs, TheLevel.NumLineDefs),
+          RecordBytes(TheLevel.SideDefs, TheLevel.NumSideDefs),
+          RecordBytes(TheLevel.Vertexes, TheLevel.NumVertexes),
+          RecordBytes(TheLevel.Segs, TheLevel.NumSegs),
+          RecordBytes(TheLevel.SSectors, TheLevel.NumSSectors),
+          RecordBytes(TheLevel.Sectors, TheLevel.NumSectors),
+          TheLevel.MinX,
+          TheLevel.MaxX,
+          TheLevel.MinY,
+          TheLevel.MaxY};
 }
 
 class LevelFilesTest : public testing::Test {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "varnel.h"
+#include "level/records.h"
 
 namespace fixture {
 

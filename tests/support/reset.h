@@ -2,9 +2,11 @@
 // whatever a previous test left behind.
 #pragma once
 
-#include "headless.h"
-#include "platform.h"
-#include "varnel.h"
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "platform/headless.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
 
 namespace fixture {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 
 namespace fixture {
 

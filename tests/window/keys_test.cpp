@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "platform.h"
-#include "sdl_keys.h"
+#include "platform/sdl_keys.h"
 
 namespace {
 

@@ -16,14 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "display_module.h"
-#include "platform.h"
-#include "sdl_backend.h"
+#include "platform/display_module.h"
+#include "platform/sdl_backend.h"
 #include "support/shell.h"
-#include "varnel.h"
 
 // Last: its macros (None, Bool, Status, ...) would clash with the headers above.
 #include <X11/Xlib.h>
+
+#include "editor/editor.h"
+#include "editor/gfx.h"
+#include "editor/menus.h"
+#include "editor/mouse.h"
+#include "level/records.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "display_module.h"
-#include "platform.h"
+#include "platform/display_module.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,0 +1,18 @@
+#include "console/console.h"
+#include "core/signals.h"
+#include "platform/platform.h"
+#include "wad/masterdir.h"
+// Varnel's entry point: the window module as the display, options, banner,
+// command line, WAD files, prompt, clean end.
+
+int main(int argc, char* argv[]) {
+  UseWindowModule();
+  ParseOptions(argc, argv);
+  InstallStopHandlers();
+  Credits(stdout);
+  ParseArgs(argc, argv);
+  OpenWadFiles(argc - 1, argv + 1);
+  MainLoop();
+  CloseWadFiles();
+  return 0;
+}

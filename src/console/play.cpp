@@ -1,0 +1,223 @@
+// PLAY: tries a level of the master directory in a real DOOM engine. The
+// engine gets the main WAD, every open patch WAD in the order it was opened
+// (engines lay later files over earlier ones, as the master directory does)
+// and the level to start on; Varnel waits until it ends.
+#include "console/play.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+// The engines looked for, in this order, when VARNEL_ENGINE is not set.
+constexpr const char* EngineNames[] = {"chocolate-doom", "crispy-doom", "dsda-doom"};
+
+bool IsProgramFile(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(name.c_str(), X_OK) == 0;
+}
+
+// The words of `text` between spaces; runs of spaces make no empty words.
+std::vector<std::string> SplitAtSpaces(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = text;; c++) {
+    if (*c == ' ' || *c == '\0') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word += *c;
+    }
+  }
+  return words;
+}
+
+// `name` as the engine must be given it: a relative name is made absolute
+// against Varnel's working folder, so that the engine's own working folder
+// does not matter (and a name beginning with '-' is not read as an option).
+std::string Resolved(const char* name, const std::string& folder) {
+  if (name[0] == '/') return name;
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + name;
+}
+
+std::string WorkingFolder() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+constexpr const char* ChooseEngine =
+    "install chocolate-doom, crispy-doom or dsda-doom, or name an engine in VARNEL_ENGINE";
+
+}  // namespace
+
+const char* GamesFolder = "/usr/games";
+
+const char* FindEngineProgram(const char* path, const char* gamesdir) {
+  static std::string found;
+  // PATH's folders, then the games folder. Only absolute folders count: an
+  // empty or relative entry of PATH would run whatever program of that name
+  // lies in (or under) the working folder, beside the WAD files being edited.
+  std::vector<std::string> folders;
+  std::string folder;
+  for (const char* c = path ? path : "";; c++) {
+    if (*c == ':' || *c == '\0') {
+      if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+      folder.clear();
+      if (*c == '\0') break;
+    } else {
+      folder += *c;
+    }
+  }
+  if (gamesdir) folders.push_back(gamesdir);
+  for (const char* name : EngineNames)
+    for (const std::string& f : folders) {
+      std::string candidate = f + "/" + name;
+      if (IsProgramFile(candidate)) {
+        found = candidate;
+        return found.c_str();
+      }
+    }
+  return nullptr;
+}
+
+#ifndef VARNEL_FUZZING
+void RunEngine(char* const argv[]) {
+  // A pipe closed on exec tells whether the engine started: the child
+  // writes errno to it only when execvp fails.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(errno), ChooseEngine);
+    return;
+  }
+
+  // Ctrl-C and Ctrl-\ typed into the engine reach Varnel too, as the same
+  // terminal's foreground; they are meant for the engine only.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction oldint, oldquit;
+  sigaction(SIGINT, &ignore, &oldint);
+  sigaction(SIGQUIT, &ignore, &oldquit);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldint, nullptr);
+    sigaction(SIGQUIT, &oldquit, nullptr);
+    // The engine does not read Varnel's standard input: the next lines of
+    // a scripted session are Varnel's commands.
+    int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0) {
+      int error = errno;
+      ssize_t written = write(report[1], &error, sizeof error);
+      (void)written;
+      _exit(127);
+    }
+    if (null != STDIN_FILENO) close(null);
+    execvp(argv[0], argv);
+    int error = errno;
+    ssize_t written = write(report[1], &error, sizeof error);
+    (void)written;
+    _exit(127);
+  }
+  int forkError = errno;
+  close(report[1]);
+
+  if (pid < 0) {
+    std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(forkError),
+                ChooseEngine);
+  } else {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof error)) {
+      std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(error), ChooseEngine);
+    } else if (ended < 0) {
+      std::printf("[Lost track of \"%s\": %s.]\n", argv[0], std::strerror(errno));
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      std::printf("[\"%s\" ended with status %d.]\n", argv[0], WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      std::printf("[\"%s\" was ended by signal %d (%s).]\n", argv[0], WTERMSIG(status),
+                  strsignal(WTERMSIG(status)));
+    }
+  }
+  close(report[0]);
+  sigaction(SIGINT, &oldint, nullptr);
+  sigaction(SIGQUIT, &oldquit, nullptr);
+}
+#endif
+
+void PlayLevel(int16_t game, int16_t level) {
+  // ExMy, or with game 0 DOOM II's MAPnn.
+  char name[16];
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  if (!FindMasterDir(MasterDir, name)) {
+    std::printf("[Level %s is not in the master directory.]\n", name);
+    return;
+  }
+
+  std::vector<std::string> words;
+  const char* chosen = std::getenv("VARNEL_ENGINE");
+  if (chosen) words = SplitAtSpaces(chosen);
+  if (words.empty()) {
+    const char* found = FindEngineProgram(std::getenv("PATH"), GamesFolder);
+    if (!found) {
+      std::printf("[No DOOM engine found: %s.]\n", ChooseEngine);
+      return;
+    }
+    words.push_back(found);
+  }
+
+  std::string folder = WorkingFolder();
+  if (folder.empty()) {
+    std::printf("[Cannot tell the working folder: %s.]\n", std::strerror(errno));
+    return;
+  }
+  WadPtr wad = WadFileList;
+  if (!wad) return;
+  words.push_back("-iwad");
+  words.push_back(Resolved(wad->filename, folder));
+  if (wad->next) {
+    words.push_back("-file");
+    for (wad = wad->next; wad; wad = wad->next) words.push_back(Resolved(wad->filename, folder));
+  }
+  // The engine's -warp takes the episode and the level, or a DOOM II map's
+  // number alone.
+  words.push_back("-warp");
+  if (game != 0) words.push_back(std::to_string(game));
+  words.push_back(std::to_string(level));
+
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::printf("Playing level %s with \"%s\".\n", name, argv[0]);
+  RunEngine(argv.data());
+}

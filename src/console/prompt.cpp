@@ -1,0 +1,292 @@
+// The command prompt: reads a line, splits it into words and runs the
+// command it names.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/listings.h"
+#include "console/play.h"
+#include "core/error.h"
+#include "editor/editor.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
+#include "wad/wadfile.h"
+#include "wad/wadwrite.h"
+
+namespace {
+
+constexpr size_t InputSize = 120;  // a command line holds at most 119 characters
+
+// Reads one line from standard input without its end. A longer line is cut
+// after 119 characters and the rest of it discarded. False at the end of
+// input when nothing more was read.
+bool ReadCommandLine(char input[InputSize]) {
+  std::fflush(stdout);
+  size_t length = 0;
+  int c;
+  bool any = false;
+  bool cr = false;  // the line read so far ends in a CR
+  while ((c = std::getchar()) != EOF && c != '\n') {
+    any = true;
+    // A CR right before the line's end belongs to the line end (CR LF); a CR
+    // anywhere else is part of the line.
+    if (cr && length < InputSize - 1) input[length++] = '\r';
+    cr = c == '\r';
+    if (!cr && length < InputSize - 1) input[length++] = static_cast<char>(c);
+  }
+  input[length] = '\0';
+  return any || c == '\n';
+}
+
+void UpperCase(char* word) {
+  for (; *word; word++)
+    if (*word >= 'a' && *word <= 'z') *word = static_cast<char>(*word - 'a' + 'A');
+}
+
+// The value of a number word: leading white space, an optional sign and the
+// digits, anything after them ignored, 0 without digits. Large values stay
+// large (they do not wrap around into a valid range).
+long long NumberValue(const char* word) {
+  while (std::isspace(static_cast<unsigned char>(*word))) word++;
+  bool negative = false;
+  if (*word == '+' || *word == '-') negative = *word++ == '-';
+  long long value = 0;
+  for (; *word >= '0' && *word <= '9'; word++)
+    if (value < 1000000000LL) value = value * 10 + (*word - '0');
+  return negative ? -value : value;
+}
+
+bool IsCommand(const char* word, const char* full, const char* abbreviation) {
+  return std::strcmp(word, full) == 0 || (abbreviation && std::strcmp(word, abbreviation) == 0);
+}
+
+// Output files of the listings, and every other file written, must not be
+// one of the WAD files being read.
+bool RefuseOpenFile(const char* name) {
+  if (!FindOpenWadFile(name)) return false;
+  std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", name);
+  return true;
+}
+
+// A listing file: the banner, the listing without pauses, the closing line.
+template <typename Body>
+void WriteListingFile(const char* name, Body body) {
+  FILE* file = CreateOutputFile(name, true);
+  if (!file) ProgError("error opening output file \"%s\"", name);
+  Credits(file);
+  body(file);
+  std::fprintf(file, "\nEnd of file.\n");
+  CommitOutputFile(file);
+}
+
+void ShowHelp() {
+  std::printf("?                                 -- to display this text\n");
+  std::printf("B[uild] <WadFile>                 -- to build a new main WAD file\n");
+  // The form of EDIT that fits the open main WAD.
+  if (MapLevels)
+    std::printf("E[dit] <map> <WadFile>            -- to edit a game level saving results to\n");
+  else
+    std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
+  std::printf("                                          a patch wad file\n");
+  std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
+  std::printf("M[aster] [outfile]                -- to list the master directory\n");
+  if (MapLevels)
+    std::printf("P[lay] <map>                      -- to try a game level in a DOOM engine\n");
+  else
+    std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
+  std::printf("Q[uit]                            -- to quit\n");
+  std::printf("W[ads]                            -- to display the open wads\n");
+}
+
+void ShowWads() {
+  WadPtr wad = WadFileList;
+  if (!wad) return;
+  std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
+  for (wad = wad->next; wad; wad = wad->next) {
+    // A DOOM II level's patch is named by its map number, as MAPnn shows it.
+    if (wad->dirsize > 0 && MapNumber(wad->directory[0].name)) {
+      const char* name = wad->directory[0].name;
+      std::printf("%-20s  PWAD  (Patch wad file for map %c%c)\n", wad->filename, name[3], name[4]);
+      continue;
+    }
+    char game = wad->dirsize > 0 ? wad->directory[0].name[1] : '?';
+    char level = wad->dirsize > 0 ? wad->directory[0].name[3] : '?';
+    std::printf("%-20s  PWAD  (Patch wad file for game %c level %c)\n", wad->filename, game, level);
+  }
+}
+
+// The level words of EDIT and PLAY. With a DOOM main WAD an episode and a
+// level, checked in this order: both present, then the episode (1 to 3, or 4
+// when the main WAD holds E4 levels), then the level (1 to 9). With a DOOM II
+// main WAD one map number, present, then 1 to 32; its game is 0. Gives the
+// number of words taken (the next one is the command's next argument), or
+// prints what is wrong and gives 0.
+int GetLevelNumbers(char* words[], int16_t* game, int16_t* level) {
+  if (MapLevels) {
+    char* mapword = words[0];
+    if (!mapword) {
+      std::printf("[Game map number missing.]\n");
+      return 0;
+    }
+    UpperCase(mapword);
+    long long map = NumberValue(mapword);
+    if (map < 1 || map > 32) {
+      std::printf("[Invalid game map number (%s).]\n", mapword);
+      return 0;
+    }
+    *game = 0;
+    *level = static_cast<int16_t>(map);
+    return 1;
+  }
+  char* gameword = words[0];
+  if (!gameword) {
+    std::printf("[Game episode number missing.]\n");
+    return 0;
+  }
+  UpperCase(gameword);
+  long long episode = NumberValue(gameword);
+  char* levelword = words[1];
+  if (!levelword) {
+    std::printf("[Game level number missing.]\n");
+    return 0;
+  }
+  UpperCase(levelword);
+  if (episode < 1 || episode > NumEpisodes) {
+    std::printf("[Invalid game episode number (%s).]\n", gameword);
+    return 0;
+  }
+  long long map = NumberValue(levelword);
+  if (map < 1 || map > 9) {
+    std::printf("[Invalid game level number (%s).]\n", levelword);
+    return 0;
+  }
+  *game = static_cast<int16_t>(episode);
+  *level = static_cast<int16_t>(map);
+  return 2;
+}
+
+// `words` are the words after the command word, ended by nullptr.
+void EditCommand(char* words[]) {
+  int16_t game, level;
+  int used = GetLevelNumbers(words, &game, &level);
+  if (!used) return;
+  const char* dest = words[used];
+  if (!dest) {
+    std::printf("[Resulting Patch Wadfile name missing.]\n");
+    return;
+  }
+  if (RefuseOpenFile(dest)) return;
+  EditLevel(game, level, dest);
+}
+
+void PlayCommand(char* words[]) {
+  int16_t game, level;
+  if (!GetLevelNumbers(words, &game, &level)) return;
+  PlayLevel(game, level);
+}
+
+void BuildCommand(const char* filename) {
+  if (!filename) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  if (RefuseOpenFile(filename)) return;
+  BuildNewMainWad(filename);
+}
+
+void ListCommand(const char* wadname, const char* outname) {
+  if (!wadname) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  // Found as the overwrite guard finds it: by name without regard to case,
+  // or as the same file under another name.
+  WadPtr wad = FindOpenWadFile(wadname);
+  if (!wad) {
+    std::printf("[Wad file \"%s\" is not open.]\n", wadname);
+    return;
+  }
+  if (!outname) {
+    ListFileDirectory(stdout, wad);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting directory of \"%s\" to \"%s\".\n", wad->filename, outname);
+  WriteListingFile(outname, [wad](FILE* file) { ListFileDirectory(file, wad); });
+}
+
+void MasterCommand(const char* outname) {
+  if (!outname) {
+    ListMasterDirectory(stdout);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting master directory to \"%s\".\n", outname);
+  WriteListingFile(outname, [](FILE* file) { ListMasterDirectory(file); });
+}
+
+void DumpCommand(char* entryname, const char* outname) {
+  if (!entryname) {
+    std::printf("[Object name argument missing.]\n");
+    return;
+  }
+  UpperCase(entryname);
+  if (!outname) {
+    DumpDirectoryEntry(stdout, entryname);
+    return;
+  }
+  if (RefuseOpenFile(outname)) return;
+  std::printf("Outputting directory entry data to \"%s\".\n", outname);
+  WriteListingFile(outname, [entryname](FILE* file) { DumpDirectoryEntry(file, entryname); });
+}
+
+}  // namespace
+
+void MainLoop() {
+  char input[InputSize];
+  for (;;) {
+    std::printf("\n[? for help]> ");
+    // The end of input is taken as QUIT.
+    if (!ReadCommandLine(input)) std::strcpy(input, "QUIT");
+    std::printf("\n");
+
+    // Words are separated by spaces only; tabs belong to words. File names
+    // keep the case they were typed in.
+    char* words[5] = {};  // at most four words, and nullptr after them
+    int count = 0;
+    char* save = nullptr;
+    for (char* w = strtok_r(input, " ", &save); w && count < 4; w = strtok_r(nullptr, " ", &save))
+      words[count++] = w;
+    char* com = words[0];
+    if (!com) {
+      std::printf("[Please enter a command.]\n");
+      continue;
+    }
+    UpperCase(com);
+
+    if (IsCommand(com, "?", nullptr)) {
+      ShowHelp();
+    } else if (IsCommand(com, "WADS", "W")) {
+      ShowWads();
+    } else if (IsCommand(com, "QUIT", "Q")) {
+      std::printf("Goodbye...\n");
+      return;
+    } else if (IsCommand(com, "EDIT", "E")) {
+      EditCommand(words + 1);
+    } else if (IsCommand(com, "PLAY", "P")) {
+      PlayCommand(words + 1);
+    } else if (IsCommand(com, "BUILD", "B")) {
+      BuildCommand(words[1]);
+    } else if (IsCommand(com, "LIST", "L")) {
+      ListCommand(words[1], words[2]);
+    } else if (IsCommand(com, "MASTER", "M")) {
+      MasterCommand(words[1]);
+    } else if (IsCommand(com, "DUMP", "D")) {
+      DumpCommand(words[1], words[2]);
+    } else {
+      std::printf("[Unknown command \"%s\"!]\n", com);
+    }
+  }
+}

@@ -1,0 +1,69 @@
+// Start-up: the banner and the command line's options and arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/error.h"
+
+namespace {
+constexpr const char* VersionLine = "New Varnel: Varnel, ver %s.\n";
+}  // namespace
+
+void Credits(FILE* where) {
+  std::fprintf(where, VersionLine, VarnelVersion);
+  std::fprintf(where, "Written by the Varnel developers.\n");
+  std::fprintf(where, "Maintained by the Varnel developers and contributors.\n\n");
+}
+
+namespace {
+void Usage(int argc, char* argv[]) {
+  std::printf("Usage:   %s  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n",
+              argc > 0 && argv[0] ? argv[0] : "varnel");
+}
+}  // namespace
+
+// Every argument that starts with "-" is an option, wherever it stands, so a
+// WAD file whose name starts with "-" is named with its folder: ./-x.wad.
+// --help and --version answer and end the program with status 0, before the
+// banner; any other option is a mistake in the command line, answered with
+// the usage and status 1, before anything is opened.
+void ParseOptions(int argc, char* argv[]) {
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') continue;
+    if (std::strcmp(arg, "--help") == 0) {
+      Usage(argc, argv);
+      std::printf(
+          "\n"
+          "Opens the main WAD file, lays the patch WAD files over it in the order\n"
+          "given, and reads commands at the prompt (? lists them). A WAD file whose\n"
+          "name starts with \"-\" is named with its folder, as in ./-x.wad.\n"
+          "\n"
+          "  --help     show this text and end\n"
+          "  --version  show the version and end\n"
+          "\n"
+          "The manual page varnel(6) describes the commands, the editor's keys and\n"
+          "mouse, the environment variables and the exit statuses.\n");
+      std::fflush(stdout);
+      std::exit(0);
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      std::printf(VersionLine, VarnelVersion);
+      std::fflush(stdout);
+      std::exit(0);
+    }
+    std::printf("Unknown option \"%s\" (a WAD file of that name is written ./%s).\n", arg, arg);
+    Usage(argc, argv);
+    std::fflush(stdout);
+    std::exit(1);
+  }
+}
+
+void ParseArgs(int argc, char* argv[]) {
+  if (argc < 2) {
+    Usage(argc, argv);
+    std::fflush(stdout);
+    ExitProgram(1);
+  }
+}

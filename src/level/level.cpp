@@ -1,0 +1,248 @@
+// The loaded level: its records, loading and forgetting them, the geometry
+// snapshot and the derived entries held after a rebuild.
+#include "level/level.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/error.h"
+#include "core/memory.h"
+#include "level/records.h"
+#include "level/textures.h"
+#include "level/undo.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
+
+LoadedLevel TheLevel = {};
+
+namespace {
+
+// A level array can be indexed by signed 16-bit numbers only.
+constexpr long MaxRecords = 32767;
+
+// The entry of `name` that belongs to the level at `Level`: the first one
+// after the marker and before the next level's marker. A later level's entry
+// of the same name is never taken for this level's.
+MDirPtr FindLevelEntry(const char* name) {
+  for (MDirPtr node = TheLevel.Level->next; node && !IsLevelMarker(node->dir.name);
+       node = node->next)
+    if (std::strncmp(node->dir.name, name, 8) == 0) return node;
+  return nullptr;
+}
+
+// The seven entries held in memory, in the order in which they are loaded.
+struct LoadedEntry {
+  const char* name;
+  size_t recordSize;
+};
+constexpr LoadedEntry LoadedEntries[] = {
+    {"THINGS", sizeof(Thing)},    {"LINEDEFS", sizeof(LineDef)}, {"SIDEDEFS", sizeof(SideDef)},
+    {"VERTEXES", sizeof(Vertex)}, {"SEGS", sizeof(Seg)},         {"SSECTORS", sizeof(SSector)},
+    {"SECTORS", sizeof(Sector)},
+};
+
+// Reads the entry of `node` into a new array of whole records; bytes after
+// the last whole record are ignored.
+template <class T>
+void LoadArray(MDirPtr node, T*& array, int16_t& count) {
+  int16_t records = static_cast<int16_t>(node->dir.size / static_cast<int32_t>(sizeof(T)));
+  size_t bytes = static_cast<size_t>(records) * sizeof(T);
+  // The array is in place before the read, so that a failing read leaves it
+  // to ForgetLevelData to release.
+  array = static_cast<T*>(GetMemory(bytes));
+  count = records;
+  BasicWadSeek(node->wadfile, node->dir.start);
+  BasicWadRead(node->wadfile, array, static_cast<int32_t>(bytes));
+  levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
+}
+
+// Levels of the other formats carry entries that a DOOM level lacks: Hexen's
+// BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of THINGS.
+// Their records have other sizes, so such a level is refused, never misread.
+void RefuseOtherFormats(const char* levelname) {
+  MDirPtr node = TheLevel.Level->next;
+  for (int n = 1; n <= 11 && node && !IsLevelMarker(node->dir.name); n++, node = node->next)
+    for (const char* entry : {"BEHAVIOR", "TEXTMAP"})
+      if (std::strncmp(node->dir.name, entry, 8) == 0)
+        ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
+}
+
+void ReleaseGeometry() {
+  TheLevel.SavedGeometry.numVertexes = TheLevel.SavedGeometry.numLineDefs = 0;
+  TheLevel.SavedGeometry.stale = false;
+  TheLevel.SavedGeometry.numSideDefs = TheLevel.SavedGeometry.numSectors = 0;
+  FreeMemory(TheLevel.SavedGeometry.vertexes);
+  TheLevel.SavedGeometry.vertexes = nullptr;
+  FreeMemory(TheLevel.SavedGeometry.lines);
+  TheLevel.SavedGeometry.lines = nullptr;
+  FreeMemory(TheLevel.SavedGeometry.sideSectors);
+  TheLevel.SavedGeometry.sideSectors = nullptr;
+}
+
+size_t Records(int16_t count) { return count > 0 ? static_cast<size_t>(count) : 0; }
+
+void ReleaseHeld(HeldEntry& e) {
+  FreeMemory(e.bytes);
+  e.bytes = nullptr;
+  e.size = 0;
+}
+
+void ReleaseRebuiltEntries() {
+  TheLevel.RebuiltEntries.held = false;
+  ReleaseHeld(TheLevel.RebuiltEntries.nodes);
+  ReleaseHeld(TheLevel.RebuiltEntries.reject);
+  ReleaseHeld(TheLevel.RebuiltEntries.blockmap);
+}
+
+void Hold(HeldEntry& e, const uint8_t* bytes, size_t size) {
+  e.bytes = static_cast<uint8_t*>(GetMemory(size));
+  if (size > 0) std::memcpy(e.bytes, bytes, size);
+  e.size = static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* reject,
+                        size_t rejectSize, const uint8_t* blockmap, size_t blockmapSize) {
+  ReleaseRebuiltEntries();
+  Hold(TheLevel.RebuiltEntries.nodes, nodes, nodesSize);
+  Hold(TheLevel.RebuiltEntries.reject, reject, rejectSize);
+  Hold(TheLevel.RebuiltEntries.blockmap, blockmap, blockmapSize);
+  TheLevel.RebuiltEntries.held = true;
+}
+
+void MarkLevelGeometrySaved() {
+  ReleaseGeometry();
+  // Each block is in place as soon as it is taken, so that a failing
+  // allocation leaves ForgetLevelData to release the others.
+  const size_t vertexes = Records(TheLevel.NumVertexes), lines = Records(TheLevel.NumLineDefs),
+               sides = Records(TheLevel.NumSideDefs);
+  TheLevel.SavedGeometry.vertexes = static_cast<Vertex*>(GetMemory(vertexes * sizeof(Vertex)));
+  TheLevel.SavedGeometry.lines =
+      static_cast<GeometryLine*>(GetMemory(lines * sizeof(GeometryLine)));
+  TheLevel.SavedGeometry.sideSectors = static_cast<int16_t*>(GetMemory(sides * sizeof(int16_t)));
+  if (vertexes > 0)
+    std::memcpy(TheLevel.SavedGeometry.vertexes, TheLevel.Vertexes, vertexes * sizeof(Vertex));
+  for (size_t n = 0; n < lines; n++)
+    TheLevel.SavedGeometry.lines[n] = {TheLevel.LineDefs[n].start, TheLevel.LineDefs[n].end,
+                                       TheLevel.LineDefs[n].sidedef1,
+                                       TheLevel.LineDefs[n].sidedef2};
+  for (size_t n = 0; n < sides; n++)
+    TheLevel.SavedGeometry.sideSectors[n] = TheLevel.SideDefs[n].sector;
+  TheLevel.SavedGeometry.numVertexes = TheLevel.NumVertexes;
+  TheLevel.SavedGeometry.numLineDefs = TheLevel.NumLineDefs;
+  TheLevel.SavedGeometry.numSideDefs = TheLevel.NumSideDefs;
+  TheLevel.SavedGeometry.numSectors = TheLevel.NumSectors;
+  TheLevel.SavedGeometry.stale = false;
+}
+
+bool LevelGeometryChanged() {
+  const LevelGeometry& g = TheLevel.SavedGeometry;
+  if (g.stale) return true;
+  if (g.numVertexes != TheLevel.NumVertexes || g.numLineDefs != TheLevel.NumLineDefs ||
+      g.numSideDefs != TheLevel.NumSideDefs || g.numSectors != TheLevel.NumSectors)
+    return true;
+  for (size_t n = 0; n < Records(TheLevel.NumVertexes); n++)
+    if (g.vertexes[n].x != TheLevel.Vertexes[n].x || g.vertexes[n].y != TheLevel.Vertexes[n].y)
+      return true;
+  for (size_t n = 0; n < Records(TheLevel.NumLineDefs); n++) {
+    const GeometryLine& l = g.lines[n];
+    const LineDef& now = TheLevel.LineDefs[n];
+    if (l.start != now.start || l.end != now.end || l.sidedef1 != now.sidedef1 ||
+        l.sidedef2 != now.sidedef2)
+      return true;
+  }
+  for (size_t n = 0; n < Records(TheLevel.NumSideDefs); n++)
+    if (g.sideSectors[n] != TheLevel.SideDefs[n].sector) return true;
+  return false;
+}
+
+void ReadLevelData(int16_t game, int16_t level) {
+  // A fatal error releases whatever part of the level was loaded.
+  AtFatalError(ForgetLevelData);
+  // ExMy for an episode's level; MAPnn, two digits, for a DOOM II map.
+  char name[12];
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%cM%c", '0' + game, '0' + level);
+  std::printf("Reading data for level %s.\n", name);
+  TheLevel.Level = FindMasterDir(MasterDir, name);
+  if (!TheLevel.Level) ProgError("level data not found");
+  RefuseOtherFormats(name);
+
+  // Every entry is found and its size checked before anything is read, so
+  // that a level that cannot be loaded whole is refused before any work.
+  MDirPtr nodes[7];
+  for (int i = 0; i < 7; i++) {
+    const LoadedEntry& e = LoadedEntries[i];
+    MDirPtr node = FindLevelEntry(e.name);
+    if (!node) ProgError("level %s has no %s entry", name, e.name);
+    if (node->dir.size < 0) ProgError("error reading from \"%s\"", node->wadfile->filename);
+    long records = static_cast<long>(node->dir.size / static_cast<int32_t>(e.recordSize));
+    if (records > MaxRecords)
+      ProgError("too many %s in level %s (%ld records; the most is %ld)", e.name, name, records,
+                MaxRecords);
+    nodes[i] = node;
+  }
+
+  LoadArray(nodes[0], TheLevel.Things, TheLevel.NumThings);
+  LoadArray(nodes[1], TheLevel.LineDefs, TheLevel.NumLineDefs);
+  LoadArray(nodes[2], TheLevel.SideDefs, TheLevel.NumSideDefs);
+  LoadArray(nodes[3], TheLevel.Vertexes, TheLevel.NumVertexes);
+  LoadArray(nodes[4], TheLevel.Segs, TheLevel.NumSegs);
+  LoadArray(nodes[5], TheLevel.SSectors, TheLevel.NumSSectors);
+  LoadArray(nodes[6], TheLevel.Sectors, TheLevel.NumSectors);
+
+  // The bounds start from where they stand (0 with no level loaded), so
+  // they always take in the map point (0, 0).
+  for (int16_t n = 0; n < TheLevel.NumVertexes; n++) {
+    const Vertex& v = TheLevel.Vertexes[n];
+    if (v.x < TheLevel.MinX) TheLevel.MinX = v.x;
+    if (v.x > TheLevel.MaxX) TheLevel.MaxX = v.x;
+    if (v.y < TheLevel.MinY) TheLevel.MinY = v.y;
+    if (v.y > TheLevel.MaxY) TheLevel.MaxY = v.y;
+  }
+  MarkLevelGeometrySaved();
+  // Lines without a single segment or sub-sector cannot be played: the
+  // first save builds the derived data.
+  TheLevel.SavedGeometry.stale =
+      TheLevel.NumLineDefs > 0 && (TheLevel.NumSegs == 0 || TheLevel.NumSSectors == 0);
+}
+
+void ForgetLevelData() {
+  // Each pointer is emptied as its block is released, so that this may run
+  // again at any time (the fatal error calls it whether a level is loaded
+  // or not).
+  ForgetUndoSteps();  // the history belongs to the level
+  TheLevel.Level = nullptr;
+  TheLevel.NumThings = 0;
+  FreeMemory(TheLevel.Things);
+  TheLevel.Things = nullptr;
+  TheLevel.NumLineDefs = 0;
+  FreeMemory(TheLevel.LineDefs);
+  TheLevel.LineDefs = nullptr;
+  TheLevel.NumSideDefs = 0;
+  FreeMemory(TheLevel.SideDefs);
+  TheLevel.SideDefs = nullptr;
+  TheLevel.NumVertexes = 0;
+  FreeMemory(TheLevel.Vertexes);
+  TheLevel.Vertexes = nullptr;
+  TheLevel.MaxX = TheLevel.MaxY = TheLevel.MinX = TheLevel.MinY = 0;
+  TheLevel.NumSegs = 0;
+  FreeMemory(TheLevel.Segs);
+  TheLevel.Segs = nullptr;
+  TheLevel.NumSSectors = 0;
+  FreeMemory(TheLevel.SSectors);
+  TheLevel.SSectors = nullptr;
+  TheLevel.NumSectors = 0;
+  FreeMemory(TheLevel.Sectors);
+  TheLevel.Sectors = nullptr;
+  ReleaseGeometry();
+  ReleaseRebuiltEntries();
+  // The names of textures and flats belong to the editing run.
+  ForgetTextureNames();
+}

@@ -1,0 +1,349 @@
+// The map editor's undo history: every change of the level is kept as one
+// step, a short list of the records it changed, so that Ctrl-Z puts them back
+// and Ctrl-Y puts the change in again.
+//
+// A step holds only the records that differ: for a changed record its bytes
+// before and after, for an inserted or deleted one its bytes and its index.
+// All steps live in one growing array of changes, each step a range of it,
+// so a step costs a few dozen bytes per record it touched and no more. The
+// steps above the current position are the ones that can be redone; a new
+// step drops them.
+#include "level/undo.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/memory.h"
+#include "level/level.h"
+#include "level/records.h"
+
+namespace {
+
+enum ChangeKind : uint8_t { ChangeModify, ChangeInsert, ChangeDelete };
+
+// The largest record (a side definition) is 30 bytes.
+constexpr size_t MaxRecord = 30;
+
+struct RecordChange {
+  int8_t type;   // ObjectType of the array, in one byte
+  uint8_t kind;  // ChangeKind
+  int16_t index;
+  uint8_t before[MaxRecord];  // modify: the old record; delete: the deleted one
+  uint8_t after[MaxRecord];   // modify: the new record; insert: the inserted one
+};
+
+ObjectType TypeOf(const RecordChange& c) { return static_cast<ObjectType>(c.type); }
+
+// A growing array of records of any kind, on the program's heap.
+template <class T>
+struct Growing {
+  T* items = nullptr;
+  size_t count = 0, room = 0;
+  void Reserve(size_t n) {
+    if (n <= room) return;
+    size_t grown = room ? room * 2 : 64;
+    while (grown < n) grown *= 2;
+    items = static_cast<T*>(ResizeMemory(items, grown * sizeof(T)));
+    room = grown;
+  }
+  T& Push() {
+    Reserve(count + 1);
+    return items[count++];
+  }
+  void Release() {
+    FreeMemory(items);
+    items = nullptr;
+    count = room = 0;
+  }
+};
+
+Growing<RecordChange> Changes;  // the changes of every step, in order
+Growing<size_t> StepEnds;       // end of each step's range in Changes
+size_t DoneSteps = 0;           // steps applied; those above can be redone
+long SavedStep = 0;             // DoneSteps when the level was last saved; -1: never again
+
+// The step being built: where its changes start, and whether one is open.
+bool StepOpen = false;
+size_t StepStart = 0;
+
+// Arrays watched for the open step: a copy taken when it began, compared
+// with the array when it ends.
+struct Watch {
+  ObjectType type;
+  uint8_t* copy;
+  int16_t count;
+};
+Growing<Watch> Watches;
+
+// The array of an object type, its record size and its count.
+struct ArrayRef {
+  uint8_t** records;
+  int16_t* count;
+  size_t size;
+};
+
+ArrayRef ArrayOf(ObjectType type) {
+  switch (type) {
+    case OBJ_THINGS:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.Things), &TheLevel.NumThings, sizeof(Thing)};
+    case OBJ_LINEDEFS:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.LineDefs), &TheLevel.NumLineDefs,
+              sizeof(LineDef)};
+    case OBJ_SIDEDEFS:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.SideDefs), &TheLevel.NumSideDefs,
+              sizeof(SideDef)};
+    case OBJ_VERTEXES:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.Vertexes), &TheLevel.NumVertexes,
+              sizeof(Vertex)};
+    case OBJ_SEGS:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.Segs), &TheLevel.NumSegs, sizeof(Seg)};
+    case OBJ_SECTORS:
+      return {reinterpret_cast<uint8_t**>(&TheLevel.Sectors), &TheLevel.NumSectors, sizeof(Sector)};
+    default:
+      return {nullptr, nullptr, 0};
+  }
+}
+
+uint8_t* RecordAt(const ArrayRef& a, int index) { return *a.records + a.size * size_t(index); }
+
+// Puts `bytes` in as record `index`, moving the records from there up one place.
+void InsertRecord(const ArrayRef& a, int index, const uint8_t* bytes) {
+  const size_t count = static_cast<size_t>(*a.count);
+  *a.records = static_cast<uint8_t*>(ResizeMemory(*a.records, (count + 1) * a.size));
+  uint8_t* at = RecordAt(a, index);
+  std::memmove(at + a.size, at, (count - size_t(index)) * a.size);
+  std::memcpy(at, bytes, a.size);
+  *a.count = static_cast<int16_t>(count + 1);
+}
+
+// Takes record `index` out, moving the records behind it down one place.
+void RemoveRecord(const ArrayRef& a, int index) {
+  const size_t count = static_cast<size_t>(*a.count) - 1;
+  uint8_t* at = RecordAt(a, index);
+  std::memmove(at, at + a.size, (count - size_t(index)) * a.size);
+  *a.records = static_cast<uint8_t*>(ResizeMemory(*a.records, count * a.size));
+  *a.count = static_cast<int16_t>(count);
+}
+
+bool ValidRecord(const ArrayRef& a, int index) {
+  return a.records && index >= 0 && index < *a.count;
+}
+
+void NoteModified(ObjectType type, int index, const uint8_t* before) {
+  const ArrayRef a = ArrayOf(type);
+  // A record noted twice in one step keeps its first state.
+  for (size_t n = StepStart; n < Changes.count; n++)
+    if (Changes.items[n].type == type && Changes.items[n].index == index &&
+        Changes.items[n].kind == ChangeModify)
+      return;
+  RecordChange& c = Changes.Push();
+  std::memset(&c, 0, sizeof c);
+  c.type = static_cast<int8_t>(type);
+  c.kind = ChangeModify;
+  c.index = static_cast<int16_t>(index);
+  std::memcpy(c.before, before, a.size);
+}
+
+// Compares a watched array with its copy: changed records become changes of
+// the step; records added or taken away at the end, insertions or deletions.
+void CompareWatched(const Watch& w) {
+  const ArrayRef a = ArrayOf(w.type);
+  const int now = *a.count;
+  const int common = now < w.count ? now : w.count;
+  for (int n = 0; n < common; n++) {
+    const uint8_t* old = w.copy + a.size * size_t(n);
+    if (std::memcmp(old, RecordAt(a, n), a.size) != 0) NoteModified(w.type, n, old);
+  }
+  for (int n = w.count - 1; n >= now; n--) {
+    RecordChange& c = Changes.Push();
+    std::memset(&c, 0, sizeof c);
+    c.type = static_cast<int8_t>(w.type);
+    c.kind = ChangeDelete;
+    c.index = static_cast<int16_t>(n);
+    std::memcpy(c.before, w.copy + a.size * size_t(n), a.size);
+  }
+  for (int n = w.count; n < now; n++) {
+    RecordChange& c = Changes.Push();
+    std::memset(&c, 0, sizeof c);
+    c.type = static_cast<int8_t>(w.type);
+    c.kind = ChangeInsert;
+    c.index = static_cast<int16_t>(n);
+    std::memcpy(c.after, RecordAt(a, n), a.size);
+  }
+}
+
+// Applies one change forwards (redo) or backwards (undo).
+void ApplyChange(const RecordChange& c, bool forwards) {
+  const ArrayRef a = ArrayOf(TypeOf(c));
+  if (!a.records) return;
+  const bool insert = (c.kind == ChangeInsert) == forwards;
+  switch (c.kind) {
+    case ChangeModify:
+      if (ValidRecord(a, c.index))
+        std::memcpy(RecordAt(a, c.index), forwards ? c.after : c.before, a.size);
+      break;
+    case ChangeInsert:
+    case ChangeDelete:
+      if (insert && c.index >= 0 && c.index <= *a.count)
+        InsertRecord(a, c.index, c.kind == ChangeInsert ? c.after : c.before);
+      else if (!insert && ValidRecord(a, c.index))
+        RemoveRecord(a, c.index);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ForgetUndoSteps() {
+  Changes.Release();
+  StepEnds.Release();
+  for (size_t n = 0; n < Watches.count; n++) FreeMemory(Watches.items[n].copy);
+  Watches.Release();
+  DoneSteps = 0;
+  SavedStep = 0;
+  StepOpen = false;
+  StepStart = 0;
+}
+
+void BeginUndoStep() {
+  if (StepOpen) EndUndoStep();
+  StepOpen = true;
+  StepStart = Changes.count;
+}
+
+bool UndoStepOpen() { return StepOpen; }
+
+void NoteRecordChange(ObjectType objtype, int objnum) {
+  const ArrayRef a = ArrayOf(objtype);
+  if (!StepOpen || !ValidRecord(a, objnum)) return;
+  NoteModified(objtype, objnum, RecordAt(a, objnum));
+}
+
+void NoteRecordInsert(ObjectType objtype, int objnum) {
+  const ArrayRef a = ArrayOf(objtype);
+  if (!StepOpen || !ValidRecord(a, objnum)) return;
+  RecordChange& c = Changes.Push();
+  std::memset(&c, 0, sizeof c);
+  c.type = static_cast<int8_t>(objtype);
+  c.kind = ChangeInsert;
+  c.index = static_cast<int16_t>(objnum);
+  std::memcpy(c.after, RecordAt(a, objnum), a.size);
+}
+
+void NoteRecordDelete(ObjectType objtype, int objnum) {
+  const ArrayRef a = ArrayOf(objtype);
+  if (!StepOpen || !ValidRecord(a, objnum)) return;
+  RecordChange& c = Changes.Push();
+  std::memset(&c, 0, sizeof c);
+  c.type = static_cast<int8_t>(objtype);
+  c.kind = ChangeDelete;
+  c.index = static_cast<int16_t>(objnum);
+  std::memcpy(c.before, RecordAt(a, objnum), a.size);
+}
+
+void WatchRecords(ObjectType objtype) {
+  const ArrayRef a = ArrayOf(objtype);
+  if (!StepOpen || !a.records) return;
+  const size_t bytes = static_cast<size_t>(*a.count) * a.size;
+  Watch& w = Watches.Push();
+  w.type = objtype;
+  w.count = *a.count;
+  w.copy = static_cast<uint8_t*>(GetMemory(bytes));
+  if (bytes) std::memcpy(w.copy, *a.records, bytes);
+}
+
+bool EndUndoStep() {
+  if (!StepOpen) return false;
+  StepOpen = false;
+  for (size_t n = 0; n < Watches.count; n++) {
+    CompareWatched(Watches.items[n]);
+    FreeMemory(Watches.items[n].copy);
+  }
+  Watches.count = 0;
+
+  // Changed records that are back as they were are no change; insertions
+  // and deletions always are.
+  size_t kept = StepStart;
+  for (size_t n = StepStart; n < Changes.count; n++) {
+    RecordChange& c = Changes.items[n];
+    if (c.kind == ChangeModify) {
+      const ArrayRef a = ArrayOf(TypeOf(c));
+      if (!ValidRecord(a, c.index)) continue;
+      std::memcpy(c.after, RecordAt(a, c.index), a.size);
+      if (std::memcmp(c.before, c.after, a.size) == 0) continue;
+    }
+    if (kept != n) Changes.items[kept] = c;
+    kept++;
+  }
+  Changes.count = kept;
+  if (kept == StepStart) return false;
+
+  // The new step goes on top of the steps done so far, over any that could
+  // have been redone.
+  const size_t count = kept - StepStart;
+  const size_t base = DoneSteps ? StepEnds.items[DoneSteps - 1] : 0;
+  if (StepStart != base)
+    std::memmove(&Changes.items[base], &Changes.items[StepStart], count * sizeof(RecordChange));
+  Changes.count = base + count;
+  StepEnds.count = DoneSteps;
+  if (SavedStep > long(DoneSteps)) SavedStep = -1;
+  StepEnds.Push() = Changes.count;
+  DoneSteps++;
+  return true;
+}
+
+bool UndoLastStep() {
+  if (StepOpen) EndUndoStep();
+  if (DoneSteps == 0) return false;
+  const size_t start = DoneSteps > 1 ? StepEnds.items[DoneSteps - 2] : 0;
+  for (size_t n = StepEnds.items[DoneSteps - 1]; n > start; n--)
+    ApplyChange(Changes.items[n - 1], false);
+  DoneSteps--;
+  return true;
+}
+
+bool RedoNextStep() {
+  if (StepOpen || DoneSteps >= StepEnds.count) return false;
+  const size_t start = DoneSteps ? StepEnds.items[DoneSteps - 1] : 0;
+  for (size_t n = start; n < StepEnds.items[DoneSteps]; n++) ApplyChange(Changes.items[n], true);
+  DoneSteps++;
+  return true;
+}
+
+bool CanRedo() { return !StepOpen && DoneSteps < StepEnds.count; }
+
+void MarkUndoSaved() { SavedStep = long(DoneSteps); }
+
+bool AtSavedStep() { return SavedStep == long(DoneSteps); }
+
+size_t UndoMemory() { return Changes.room * sizeof(RecordChange) + StepEnds.room * sizeof(size_t); }
+
+size_t UndoStepsHeld() { return StepEnds.count; }
+
+void ForgetUndoRecords(ObjectType objtype) {
+  if (StepOpen) EndUndoStep();
+  // The changes of the other arrays stay, in order; a step left with none
+  // is dropped, and the positions of the current and the saved step move
+  // down with the steps dropped below them.
+  size_t kept = 0, keptSteps = 0, start = 0;
+  size_t done = DoneSteps;
+  long saved = SavedStep;
+  for (size_t step = 0; step < StepEnds.count; step++) {
+    const size_t stepStart = kept;
+    for (size_t n = start; n < StepEnds.items[step]; n++)
+      if (Changes.items[n].type != objtype) Changes.items[kept++] = Changes.items[n];
+    start = StepEnds.items[step];
+    if (kept == stepStart) {
+      if (step < DoneSteps) done--;
+      if (saved > long(step)) saved--;
+      continue;
+    }
+    StepEnds.items[keptSteps++] = kept;
+  }
+  Changes.count = kept;
+  StepEnds.count = keptSteps;
+  DoneSteps = done;
+  SavedStep = saved;
+}

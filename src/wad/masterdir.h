@@ -1,0 +1,37 @@
+// The master directory: every entry of the main WAD, with each patch's
+// level laid over the main WAD's, and what the main WAD holds.
+#pragma once
+
+#include <cstdint>
+
+#include "wad/wadfile.h"
+
+struct MasterDirectory;
+using MDirPtr = MasterDirectory*;
+struct MasterDirectory {
+  MDirPtr next;
+  WadPtr wadfile;  // borrowed from WadFileList
+  Directory dir;   // copy of the entry in that file's directory
+};
+
+extern MDirPtr MasterDir;
+
+void OpenWadFiles(int number, char* list[]);
+void OpenMainWad(const char* filename);
+void OpenPatchWad(const char* filename);
+void CloseWadFiles();
+MDirPtr FindMasterDir(MDirPtr from, const char* name);
+
+// What the main WAD holds, decided when it is opened. A main WAD whose levels
+// are named MAP01 … MAP32 (and which holds no ExMy level) is a DOOM II main
+// WAD: its levels are named by one map number, its patches are MAPnn levels,
+// and the thing catalogue knows DOOM II's types. Otherwise its levels are
+// DOOM's ExMy, episodes 1 to 3, and 4 when it holds E4 levels.
+extern bool MapLevels;
+extern int16_t NumEpisodes;
+
+// A level marker's name: ExMy (episode and map digits) or MAPnn (two digits).
+bool IsLevelMarker(const char name[8]);
+// The map number of a DOOM II level marker's name, MAP01 … MAP32; 0 for any
+// other name.
+int MapNumber(const char name[8]);

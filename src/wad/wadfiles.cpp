@@ -1,0 +1,272 @@
+// WAD files and the master directory: opening the main WAD and the patches,
+// reading their directories and entries, and laying each patch's level over
+// the master directory.
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/error.h"
+#include "core/memory.h"
+#include "wad/masterdir.h"
+#include "wad/output.h"
+#include "wad/streams.h"
+#include "wad/wadfile.h"
+
+WadPtr WadFileList = nullptr;
+MDirPtr MasterDir = nullptr;
+bool MapLevels = false;
+int16_t NumEpisodes = 3;
+
+namespace {
+
+// The size of the open file, or -1 when it cannot be told.
+int64_t StreamSize(FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::vector<StreamBuffer> WadBuffers;  // the open WAD files' stream buffers
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading WAD files
+// ---------------------------------------------------------------------------
+
+// Registered the other way round, as the last registered runs first.
+void StartWadCleanups() {
+  AtFatalError(DiscardOutputFiles);
+  AtFatalError(CloseWadFiles);
+}
+
+WadPtr BasicWadOpen(const char* filename) {
+  StartWadCleanups();
+  // The record is in the list before anything can fail, so that the fatal
+  // error's clean-up finds and releases whatever part of it exists.
+  WadPtr wad = static_cast<WadPtr>(GetMemory(sizeof(WadFileInfo)));
+  std::memset(wad, 0, sizeof(WadFileInfo));
+  wad->filename = filename;
+  WadPtr* tail = &WadFileList;
+  while (*tail) tail = &(*tail)->next;
+  *tail = wad;
+
+  wad->fileinfo = std::fopen(filename, "rb");
+  if (!wad->fileinfo) ProgError("error opening \"%s\"", filename);
+  GiveBuffer(WadBuffers, wad->fileinfo, WadStreamBuffer);
+
+  BasicWadRead(wad, wad->type, 4);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0 && std::memcmp(wad->type, "PWAD", 4) != 0)
+    ProgError("\"%s\" is not a valid WAD file", filename);
+  uint8_t header[8];
+  BasicWadRead(wad, header, 8);
+  int32_t dirsize = GetLE32(header);
+  int32_t dirstart = GetLE32(header + 4);
+
+  // A directory must lie inside the file: tested before allocating, so that
+  // a broken count can neither exhaust memory nor be taken as negative.
+  int64_t filesize = StreamSize(wad->fileinfo);
+  if (dirsize < 0 || dirstart < 0 ||
+      (filesize >= 0 && int64_t(dirstart) + 16 * int64_t(dirsize) > filesize))
+    ProgError("error reading from \"%s\"", filename);
+  wad->dirsize = dirsize;
+  wad->dirstart = dirstart;
+
+  int64_t bytes = 16 * int64_t(dirsize);
+  if (bytes > INT32_MAX) ProgError("error reading from \"%s\"", filename);
+  BasicWadSeek(wad, dirstart);
+  wad->directory = static_cast<DirPtr>(GetMemory(static_cast<size_t>(bytes)));
+  BasicWadRead(wad, wad->directory, static_cast<int32_t>(bytes));
+  for (int32_t i = 0; i < dirsize; i++) {
+    Directory& d = wad->directory[i];
+    d.start = GetLE32(reinterpret_cast<const uint8_t*>(&d.start));
+    d.size = GetLE32(reinterpret_cast<const uint8_t*>(&d.size));
+    // Negative offsets and sizes mean nothing; every reader and writer
+    // relies on them being absent.
+    if (d.start < 0 || d.size < 0) ProgError("error reading from \"%s\"", filename);
+  }
+  return wad;
+}
+
+void BasicWadRead(WadPtr wadfile, void* addr, int32_t size) {
+  if (size < 0) ProgError("error reading from \"%s\"", wadfile->filename);
+  if (size == 0) return;
+  if (std::fread(addr, 1, static_cast<size_t>(size), wadfile->fileinfo) !=
+      static_cast<size_t>(size))
+    ProgError("error reading from \"%s\"", wadfile->filename);
+}
+
+bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size) {
+  if (offset < 0 || size < 0) return false;
+  // Read past the stream's buffer and position (pread moves neither), so
+  // that one call costs one read of exactly these bytes.
+  const int fd = fileno(wadfile->fileinfo);
+  auto* to = static_cast<char*>(addr);
+  size_t left = static_cast<size_t>(size);
+  off_t at = offset;
+  while (left > 0) {
+    ssize_t got = pread(fd, to, left, at);
+    if (got <= 0) return false;
+    to += got;
+    left -= static_cast<size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
+void BasicWadSeek(WadPtr wadfile, int32_t offset) {
+  if (offset < 0) ProgError("error reading from \"%s\"", wadfile->filename);
+  FILE* f = wadfile->fileinfo;
+  if (!std::ferror(f) && !std::feof(f) && ftello(f) == offset) return;
+  if (std::fseek(wadfile->fileinfo, offset, SEEK_SET) != 0)
+    ProgError("error reading from \"%s\"", wadfile->filename);
+}
+
+// ---------------------------------------------------------------------------
+// The master directory
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ExMy with both digits from 1 to 9: a level of DOOM's episodes.
+bool IsEpisodeLevel(const char name[8]) {
+  return name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M' && name[3] >= '1' &&
+         name[3] <= '9' && name[4] == '\0';
+}
+
+}  // namespace
+
+bool IsLevelMarker(const char name[8]) {
+  return (name[0] == 'E' && IsDigit(name[1]) && name[2] == 'M' && IsDigit(name[3]) &&
+          name[4] == '\0') ||
+         (name[0] == 'M' && name[1] == 'A' && name[2] == 'P' && IsDigit(name[3]) &&
+          IsDigit(name[4]) && name[5] == '\0');
+}
+
+int MapNumber(const char name[8]) {
+  if (name[0] != 'M' || name[1] != 'A' || name[2] != 'P' || !IsDigit(name[3]) ||
+      !IsDigit(name[4]) || name[5] != '\0')
+    return 0;
+  int map = (name[3] - '0') * 10 + (name[4] - '0');
+  return map >= 1 && map <= 32 ? map : 0;
+}
+
+void OpenWadFiles(int number, char* list[]) {
+  if (number < 1) return;
+  OpenMainWad(list[0]);
+  for (int n = 1; n < number; n++) OpenPatchWad(list[n]);
+}
+
+void OpenMainWad(const char* filename) {
+  std::printf("Loading main WAD file: %s...\n", filename);
+  WadPtr wad = BasicWadOpen(filename);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0)
+    ProgError("\"%s\" is not the main WAD file", filename);
+  MDirPtr* tail = &MasterDir;
+  while (*tail) tail = &(*tail)->next;
+  for (int32_t i = 0; i < wad->dirsize; i++) {
+    MDirPtr node = static_cast<MDirPtr>(GetMemory(sizeof(MasterDirectory)));
+    node->next = nullptr;
+    node->wadfile = wad;
+    node->dir = wad->directory[i];
+    *tail = node;
+    tail = &node->next;
+  }
+
+  // The levels it holds decide how levels are named at the prompt and which
+  // patches it takes. A main WAD with any ExMy level stays a DOOM main WAD.
+  bool maps = false, episodes = false, fourth = false;
+  for (int32_t i = 0; i < wad->dirsize; i++) {
+    const char* name = wad->directory[i].name;
+    if (MapNumber(name)) maps = true;
+    if (IsEpisodeLevel(name)) {
+      episodes = true;
+      if (name[1] == '4') fourth = true;
+    }
+  }
+  MapLevels = maps && !episodes;
+  NumEpisodes = fourth ? 4 : 3;
+}
+
+void OpenPatchWad(const char* filename) {
+  std::printf("Loading patch WAD file: %s...\n", filename);
+  WadPtr wad = BasicWadOpen(filename);
+  if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
+  // One level of the main WAD's kind: MAP01 … MAP32 over a DOOM II main WAD,
+  // E?M? over a DOOM one.
+  if (wad->dirsize != 11) ProgError("%s\" is not a understandable PWAD file", filename);
+  const char* marker = wad->directory[0].name;
+  if (MapLevels ? MapNumber(marker) == 0
+                : marker[0] != 'E' || marker[2] != 'M' || marker[4] != '\0')
+    ProgError("%s\" is not a understandable PWAD file", filename);
+
+  // The level's node and the ten after it are overwritten one for one; all
+  // eleven must exist before anything is changed.
+  WadName level(wad->directory[0].name);
+  MDirPtr first = FindMasterDir(MasterDir, level.c_str());
+  if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), filename);
+  MDirPtr node = first;
+  for (int n = 0; n < 10; n++) {
+    node = node->next;
+    if (!node)
+      ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
+                level.c_str(), filename);
+  }
+  node = first;
+  for (int32_t n = 0; n < 11; n++, node = node->next) {
+    node->wadfile = wad;
+    node->dir = wad->directory[n];
+  }
+}
+
+void CloseWadFiles() {
+  // The globals are emptied first, so that this may run again at any time,
+  // also from the fatal error's clean-up while a record is half made.
+  WadPtr wad = WadFileList;
+  WadFileList = nullptr;
+  while (wad) {
+    WadPtr next = wad->next;
+    if (wad->fileinfo) std::fclose(wad->fileinfo);
+    FreeMemory(wad->directory);
+    FreeMemory(wad);
+    wad = next;
+  }
+  WadBuffers.clear();
+  MDirPtr node = MasterDir;
+  MasterDir = nullptr;
+  while (node) {
+    MDirPtr next = node->next;
+    FreeMemory(node);
+    node = next;
+  }
+  MapLevels = false;
+  NumEpisodes = 3;
+}
+
+MDirPtr FindMasterDir(MDirPtr from, const char* name) {
+  for (MDirPtr node = from; node; node = node->next)
+    if (std::strncmp(node->dir.name, name, 8) == 0) return node;
+  return nullptr;
+}
+
+WadPtr FindOpenWadFile(const char* name) {
+  struct stat named;
+  bool exists = stat(name, &named) == 0;
+  for (WadPtr wad = WadFileList; wad; wad = wad->next) {
+    if (wad->filename && strcasecmp(wad->filename, name) == 0) return wad;
+    struct stat open;
+    if (exists && wad->fileinfo && fstat(fileno(wad->fileinfo), &open) == 0 &&
+        open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+      return wad;
+  }
+  return nullptr;
+}
