@@ -251,7 +251,8 @@ TEST_F(PickTest, InsertAppendsTheDefaultThingAtThePointer) {
   EXPECT_EQ(LastObject, 6);
   EXPECT_EQ(RedrawMap, 0);
   EXPECT_EQ(DragObject, 0);
-  EXPECT_EQ(MadeChanges, 0);
+  // The level-edit layer marks the level changed with the new record.
+  EXPECT_EQ(MadeChanges, 1);
   EXPECT_EQ(headless::BeepCount(), 0);
   // The older thing under the new one is still the one picked.
   EditMode = OBJ_THINGS;

@@ -385,27 +385,25 @@ TEST_F(UndoTest, ForgettingAnArraysChangesKeepsTheOthersInOrder) {
   Run();
   BeginUndoStep();
   Mouse(0, 0);
-  InsertObject(OBJ_THINGS);
-  NoteRecordInsert(OBJ_THINGS, TheLevel.NumThings - 1);
+  InsertObject(OBJ_THINGS);  // notes the insertion in the open step
   EndUndoStep();
   BeginUndoStep();
-  NoteRecordChange(OBJ_VERTEXES, 1);
-  NoteRecordChange(OBJ_SEGS, 0);
+  NoteRecordChange(RecordType::Vertex, 1);
+  NoteRecordChange(RecordType::Seg, 0);
   TheLevel.Vertexes[1].y = -200;
   TheLevel.Segs[0].angle = 7;
   EndUndoStep();
   BeginUndoStep();
-  NoteRecordChange(OBJ_SEGS, 1);
+  NoteRecordChange(RecordType::Seg, 1);
   TheLevel.Segs[1].angle = 8;
   EndUndoStep();
   BeginUndoStep();
-  NoteRecordDelete(OBJ_THINGS, 0);
-  DeleteObject(OBJ_THINGS, 0);
+  DeleteObject(OBJ_THINGS, 0);  // notes the deletion
   EndUndoStep();
   MarkUndoSaved();
   ASSERT_EQ(UndoStepsHeld(), 4u);
 
-  ForgetUndoRecords(OBJ_SEGS);
+  ForgetUndoRecords(RecordType::Seg);
   EXPECT_EQ(UndoStepsHeld(), 3u) << "the step of segments only is gone";
   EXPECT_TRUE(AtSavedStep());
   ASSERT_TRUE(UndoLastStep());  // the deletion

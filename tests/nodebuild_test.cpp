@@ -759,8 +759,8 @@ TEST_F(SaveAgainTest, AThingOnlySaveAfterARebuildCarriesTheRebuiltEntries) {
   // The wall moved as one undo step, with a segment's angle as a drop
   // recomputes it.
   BeginUndoStep();
-  WatchRecords(OBJ_VERTEXES);
-  WatchRecords(OBJ_SEGS);
+  WatchRecords(RecordType::Vertex);
+  WatchRecords(RecordType::Seg);
   const int wallX = MoveStartRoomWall(-128);
   TheLevel.Segs[0].angle = int16_t(TheLevel.Segs[0].angle + 1);
   ASSERT_TRUE(EndUndoStep());

@@ -5,7 +5,24 @@
 
 #include <cstdint>
 
+#include "level/edit.h"
 #include "level/records.h"
+
+// The editing modes are the first six. The underlying type is fixed as int,
+// so every int is a value of the type: a number that names no object type
+// can still be held, and is then told apart by the code that gets it.
+enum ObjectType : int {
+  OBJ_THINGS = 1,
+  OBJ_LINEDEFS = 2,
+  OBJ_SIDEDEFS = 3,
+  OBJ_VERTEXES = 4,
+  OBJ_SEGS = 5,
+  OBJ_SECTORS = 6,
+  OBJ_SSECTORS = -1,
+  OBJ_NODES = -2,
+  OBJ_REJECT = -3,
+  OBJ_BLOCKMAP = -4,
+};
 
 // The editing run: loads the level, runs the editor in the window, saves the
 // level as the patch `dest` when the user quits with Q after a change, and
@@ -27,7 +44,6 @@ extern int LastObject;                  // last object picked in this mode, -1 f
 extern int DragObject;                  // 1 while dragging
 extern int RedrawMap;                   // 1 when the screen must be repainted
 extern int SaveChanges;                 // 1 when the user left with Q
-extern int MadeChanges;                 // 1 once the level has been changed
 extern int DefType, DefAngle, DefWhen;  // the default thing
 
 const char* GetEditObjectType();

@@ -15,6 +15,7 @@
 #include "editor/gfx.h"
 #include "editor/mouse.h"
 #include "editor/recovery.h"
+#include "level/edit.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "level/undo.h"
@@ -48,13 +49,18 @@ uint16_t MouseButtonKey(int buttons) {
 // While Ins or the left button holds a thing or a vertex, it is moved to the
 // map position under the pointer on every pass, before the map is redrawn,
 // so that it follows the pointer as it moves.
+//
+// The drag's undo step notes the object as it was picked up at the first
+// change. The level counts as changed from the pick-up on, even when the
+// object is dropped where it was.
 void DragCurrentObject() {
   if (EditMode == OBJ_THINGS && CurObject >= 0 && CurObject < TheLevel.NumThings) {
-    TheLevel.Things[CurObject].xpos = PointerMapX();
-    TheLevel.Things[CurObject].ypos = PointerMapY();
+    Thing moved = TheLevel.Things[CurObject];
+    moved.xpos = PointerMapX();
+    moved.ypos = PointerMapY();
+    ChangeRecord(CurObject, moved);
   } else if (EditMode == OBJ_VERTEXES && CurObject >= 0 && CurObject < TheLevel.NumVertexes) {
-    TheLevel.Vertexes[CurObject].x = PointerMapX();
-    TheLevel.Vertexes[CurObject].y = PointerMapY();
+    ChangeRecord(CurObject, Vertex{PointerMapX(), PointerMapY()});
   }
   NoteLevelChange();
   MadeChanges = 1;
@@ -73,8 +79,9 @@ void RecomputeSegAngles(int vertex) {
       continue;
     const int dx = TheLevel.Vertexes[seg.end].x - TheLevel.Vertexes[seg.start].x;
     const int dy = TheLevel.Vertexes[seg.end].y - TheLevel.Vertexes[seg.start].y;
-    NoteRecordChange(OBJ_SEGS, n);
-    seg.angle = static_cast<int16_t>(ComputeAngle(dx, dy));
+    Seg turned = seg;
+    turned.angle = static_cast<int16_t>(ComputeAngle(dx, dy));
+    ChangeRecord(n, turned);
   }
 }
 
@@ -106,23 +113,15 @@ void EditCurrentObject() {
         // Over nothing: the default thing given to new things.
         EditThingInfo(&DefType, &DefAngle, &DefWhen);
       } else {
+        // The level counts as changed only when a field does.
         BeginUndoStep();
-        NoteRecordChange(OBJ_THINGS, CurObject);
-        Thing& thing = TheLevel.Things[CurObject];
+        Thing thing = TheLevel.Things[CurObject];
         int type = thing.type, angle = thing.angle, when = thing.when;
         EditThingInfo(&type, &angle, &when);
-        if (type != thing.type) {
-          thing.type = static_cast<int16_t>(type);
-          MadeChanges = 1;
-        }
-        if (angle != thing.angle) {
-          thing.angle = static_cast<int16_t>(angle);
-          MadeChanges = 1;
-        }
-        if (when != thing.when) {
-          thing.when = static_cast<int16_t>(when);
-          MadeChanges = 1;
-        }
+        thing.type = static_cast<int16_t>(type);
+        thing.angle = static_cast<int16_t>(angle);
+        thing.when = static_cast<int16_t>(when);
+        ChangeRecord(CurObject, thing);
         EndChangeStep();
       }
       break;
@@ -131,9 +130,9 @@ void EditCurrentObject() {
     case OBJ_SECTORS:
       // Whatever one answer of the editor changed in these arrays is one step.
       BeginUndoStep();
-      WatchRecords(OBJ_LINEDEFS);
-      WatchRecords(OBJ_SIDEDEFS);
-      WatchRecords(OBJ_SECTORS);
+      WatchRecords(RecordType::LineDef);
+      WatchRecords(RecordType::SideDef);
+      WatchRecords(RecordType::Sector);
       if (EditMode == OBJ_LINEDEFS)
         EditLineDefInfo();
       else if (EditMode == OBJ_SIDEDEFS)
@@ -158,15 +157,14 @@ void InsertOrDrag() {
       EndDrag();
     } else {
       BeginUndoStep();
-      if (EditMode == OBJ_THINGS || EditMode == OBJ_VERTEXES) NoteRecordChange(EditMode, CurObject);
       DragObject = 1;
     }
   } else {
+    // Ins over nothing counts as a change in every mode, also where it
+    // beeps and inserts nothing.
     MadeChanges = 1;
     BeginUndoStep();
-    const int before = TheLevel.NumThings;
     InsertObject(EditMode);
-    if (TheLevel.NumThings > before) NoteRecordInsert(OBJ_THINGS, TheLevel.NumThings - 1);
     EndChangeStep();
     DragObject = 0;
     RedrawMap = 1;
@@ -282,10 +280,11 @@ bool HandleKey(uint16_t key) {
     EditCurrentObject();
     RedrawMap = 1;
   } else if (scan == ScanCode(KeyDel) && CurObject >= 0) {
+    // Del over an object counts as a change in every mode, also where it
+    // beeps and deletes nothing.
     MadeChanges = 1;
     EndDrag();
     BeginUndoStep();
-    if (EditMode == OBJ_THINGS) NoteRecordDelete(OBJ_THINGS, CurObject);
     DeleteObject(EditMode, CurObject);
     EndChangeStep();
     RedrawMap = 1;

@@ -11,15 +11,9 @@
 #include "core/memory.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "level/edit.h"
 #include "level/level.h"
 #include "level/records.h"
-
-namespace {
-
-// Thing counts are signed 16-bit, as the level format's indices are.
-constexpr int MaxThings = 32767;
-
-}  // namespace
 
 void GetCurObject() {
   const int mx = PointerMapX();
@@ -98,33 +92,17 @@ void GetCurObject() {
 
 void InsertObject(ObjectType objtype) {
   // Only things can be inserted; a full thing array is refused the same way.
-  if (objtype != OBJ_THINGS || TheLevel.NumThings >= MaxThings) {
+  if (objtype != OBJ_THINGS) {
     Beep();
     return;
   }
-  const size_t size = (static_cast<size_t>(TheLevel.NumThings) + 1) * sizeof(Thing);
-  // An empty array (after its last thing was deleted) takes a new block here.
-  TheLevel.Things = static_cast<TPtr>(ResizeMemory(TheLevel.Things, size));
-  Thing& t = TheLevel.Things[TheLevel.NumThings];
-  TheLevel.NumThings++;
-  t.xpos = PointerMapX();
-  t.ypos = PointerMapY();
-  t.type = static_cast<int16_t>(DefType);
-  t.angle = static_cast<int16_t>(DefAngle);
-  t.when = static_cast<int16_t>(DefWhen);
+  const Thing t = {PointerMapX(), PointerMapY(), static_cast<int16_t>(DefAngle),
+                   static_cast<int16_t>(DefType), static_cast<int16_t>(DefWhen)};
+  if (AddRecord(t) < 0) Beep();
 }
 
 void DeleteObject(ObjectType objtype, int objnum) {
-  // Only things can be deleted, and only one that exists.
-  if (objtype != OBJ_THINGS || objnum < 0 || objnum >= TheLevel.NumThings) {
-    Beep();
-    return;
-  }
-  TheLevel.NumThings--;
-  // The things behind the deleted one move down one place, in order.
-  memmove(&TheLevel.Things[objnum], &TheLevel.Things[objnum + 1],
-          static_cast<size_t>(TheLevel.NumThings - objnum) * sizeof(Thing));
-  // Shrinking to 0 bytes releases the array; the next insertion makes a new one.
-  TheLevel.Things = static_cast<TPtr>(
-      ResizeMemory(TheLevel.Things, static_cast<size_t>(TheLevel.NumThings) * sizeof(Thing)));
+  // Only things can be deleted, and only one that exists. The things behind
+  // the deleted one move down one place, in order.
+  if (objtype != OBJ_THINGS || !RemoveRecord<Thing>(objnum)) Beep();
 }

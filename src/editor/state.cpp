@@ -13,7 +13,6 @@ int LastObject = -1;
 int DragObject = 0;
 int RedrawMap = 0;
 int SaveChanges = 0;
-int MadeChanges = 0;
 int DefType = 3004, DefAngle = 270, DefWhen = 7;
 
 const char* GetEditObjectType() {

@@ -214,35 +214,20 @@ void ReadLevelData(int16_t game, int16_t level) {
 }
 
 void ForgetLevelData() {
-  // Each pointer is emptied as its block is released, so that this may run
-  // again at any time (the fatal error calls it whether a level is loaded
-  // or not).
+  // The fatal error calls this whether a level is loaded or not, so it may
+  // run at any time: the blocks are released (which never fails) and the
+  // whole record is then emptied at once.
   ForgetUndoSteps();  // the history belongs to the level
-  TheLevel.Level = nullptr;
-  TheLevel.NumThings = 0;
   FreeMemory(TheLevel.Things);
-  TheLevel.Things = nullptr;
-  TheLevel.NumLineDefs = 0;
   FreeMemory(TheLevel.LineDefs);
-  TheLevel.LineDefs = nullptr;
-  TheLevel.NumSideDefs = 0;
   FreeMemory(TheLevel.SideDefs);
-  TheLevel.SideDefs = nullptr;
-  TheLevel.NumVertexes = 0;
   FreeMemory(TheLevel.Vertexes);
-  TheLevel.Vertexes = nullptr;
-  TheLevel.MaxX = TheLevel.MaxY = TheLevel.MinX = TheLevel.MinY = 0;
-  TheLevel.NumSegs = 0;
   FreeMemory(TheLevel.Segs);
-  TheLevel.Segs = nullptr;
-  TheLevel.NumSSectors = 0;
   FreeMemory(TheLevel.SSectors);
-  TheLevel.SSectors = nullptr;
-  TheLevel.NumSectors = 0;
   FreeMemory(TheLevel.Sectors);
-  TheLevel.Sectors = nullptr;
   ReleaseGeometry();
   ReleaseRebuiltEntries();
+  TheLevel = LoadedLevel{};
   // The names of textures and flats belong to the editing run.
   ForgetTextureNames();
 }

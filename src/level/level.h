@@ -58,6 +58,9 @@ struct LoadedLevel {
   // Taken by ReadLevelData and at each save that rebuilt the nodes.
   LevelGeometry SavedGeometry;
   RebuiltDerived RebuiltEntries;
+  // Changes made through the level-edit layer since the level was loaded,
+  // in all and of the geometry (level/edit.h).
+  unsigned Edits, GeometryEdits;
 };
 extern LoadedLevel TheLevel;
 

@@ -64,22 +64,6 @@ using SEPtr = Seg*;
 using SSPtr = SSector*;
 using SPtr = Sector*;
 
-// The editing modes are the first six. The underlying type is fixed as int,
-// so every int is a value of the type: a number that names no object type
-// can still be held, and is then told apart by the code that gets it.
-enum ObjectType : int {
-  OBJ_THINGS = 1,
-  OBJ_LINEDEFS = 2,
-  OBJ_SIDEDEFS = 3,
-  OBJ_VERTEXES = 4,
-  OBJ_SEGS = 5,
-  OBJ_SECTORS = 6,
-  OBJ_SSECTORS = -1,
-  OBJ_NODES = -2,
-  OBJ_REJECT = -3,
-  OBJ_BLOCKMAP = -4,
-};
-
 static_assert(offsetof(SideDef, tex1) == 4 && offsetof(SideDef, tex2) == 12 &&
               offsetof(SideDef, tex3) == 20 && offsetof(SideDef, sector) == 28);
 static_assert(offsetof(Sector, floort) == 4 && offsetof(Sector, ceilt) == 12 &&

@@ -163,7 +163,7 @@ void SaveLevelData(const char* outfile) {
     // the split points following them, so their changes still apply. The
     // derived data now fits the geometry: a save that changes no more than
     // things or properties copies it as it is.
-    ForgetUndoRecords(OBJ_SEGS);
+    ForgetUndoRecords(RecordType::Seg);
     MarkLevelGeometrySaved();
   }
   CommitOutputFile(file);

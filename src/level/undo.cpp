@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "level/level.h"
+#include "level/edit.h"
 #include "level/records.h"
 
 namespace {
@@ -25,14 +25,12 @@ enum ChangeKind : uint8_t { ChangeModify, ChangeInsert, ChangeDelete };
 constexpr size_t MaxRecord = 30;
 
 struct RecordChange {
-  int8_t type;   // ObjectType of the array, in one byte
+  RecordType type;
   uint8_t kind;  // ChangeKind
   int16_t index;
   uint8_t before[MaxRecord];  // modify: the old record; delete: the deleted one
   uint8_t after[MaxRecord];   // modify: the new record; insert: the inserted one
 };
-
-ObjectType TypeOf(const RecordChange& c) { return static_cast<ObjectType>(c.type); }
 
 // A growing array of records of any kind, on the program's heap.
 template <class T>
@@ -69,68 +67,13 @@ size_t StepStart = 0;
 // Arrays watched for the open step: a copy taken when it began, compared
 // with the array when it ends.
 struct Watch {
-  ObjectType type;
+  RecordType type;
   uint8_t* copy;
   int16_t count;
 };
 Growing<Watch> Watches;
 
-// The array of an object type, its record size and its count.
-struct ArrayRef {
-  uint8_t** records;
-  int16_t* count;
-  size_t size;
-};
-
-ArrayRef ArrayOf(ObjectType type) {
-  switch (type) {
-    case OBJ_THINGS:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.Things), &TheLevel.NumThings, sizeof(Thing)};
-    case OBJ_LINEDEFS:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.LineDefs), &TheLevel.NumLineDefs,
-              sizeof(LineDef)};
-    case OBJ_SIDEDEFS:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.SideDefs), &TheLevel.NumSideDefs,
-              sizeof(SideDef)};
-    case OBJ_VERTEXES:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.Vertexes), &TheLevel.NumVertexes,
-              sizeof(Vertex)};
-    case OBJ_SEGS:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.Segs), &TheLevel.NumSegs, sizeof(Seg)};
-    case OBJ_SECTORS:
-      return {reinterpret_cast<uint8_t**>(&TheLevel.Sectors), &TheLevel.NumSectors, sizeof(Sector)};
-    default:
-      return {nullptr, nullptr, 0};
-  }
-}
-
-uint8_t* RecordAt(const ArrayRef& a, int index) { return *a.records + a.size * size_t(index); }
-
-// Puts `bytes` in as record `index`, moving the records from there up one place.
-void InsertRecord(const ArrayRef& a, int index, const uint8_t* bytes) {
-  const size_t count = static_cast<size_t>(*a.count);
-  *a.records = static_cast<uint8_t*>(ResizeMemory(*a.records, (count + 1) * a.size));
-  uint8_t* at = RecordAt(a, index);
-  std::memmove(at + a.size, at, (count - size_t(index)) * a.size);
-  std::memcpy(at, bytes, a.size);
-  *a.count = static_cast<int16_t>(count + 1);
-}
-
-// Takes record `index` out, moving the records behind it down one place.
-void RemoveRecord(const ArrayRef& a, int index) {
-  const size_t count = static_cast<size_t>(*a.count) - 1;
-  uint8_t* at = RecordAt(a, index);
-  std::memmove(at, at + a.size, (count - size_t(index)) * a.size);
-  *a.records = static_cast<uint8_t*>(ResizeMemory(*a.records, count * a.size));
-  *a.count = static_cast<int16_t>(count);
-}
-
-bool ValidRecord(const ArrayRef& a, int index) {
-  return a.records && index >= 0 && index < *a.count;
-}
-
-void NoteModified(ObjectType type, int index, const uint8_t* before) {
-  const ArrayRef a = ArrayOf(type);
+void NoteModified(RecordType type, int index, const uint8_t* before) {
   // A record noted twice in one step keeps its first state.
   for (size_t n = StepStart; n < Changes.count; n++)
     if (Changes.items[n].type == type && Changes.items[n].index == index &&
@@ -138,56 +81,54 @@ void NoteModified(ObjectType type, int index, const uint8_t* before) {
       return;
   RecordChange& c = Changes.Push();
   std::memset(&c, 0, sizeof c);
-  c.type = static_cast<int8_t>(type);
+  c.type = type;
   c.kind = ChangeModify;
   c.index = static_cast<int16_t>(index);
-  std::memcpy(c.before, before, a.size);
+  std::memcpy(c.before, before, RecordSize(type));
 }
 
 // Compares a watched array with its copy: changed records become changes of
 // the step; records added or taken away at the end, insertions or deletions.
 void CompareWatched(const Watch& w) {
-  const ArrayRef a = ArrayOf(w.type);
-  const int now = *a.count;
+  const size_t size = RecordSize(w.type);
+  const int now = RecordCount(w.type);
   const int common = now < w.count ? now : w.count;
   for (int n = 0; n < common; n++) {
-    const uint8_t* old = w.copy + a.size * size_t(n);
-    if (std::memcmp(old, RecordAt(a, n), a.size) != 0) NoteModified(w.type, n, old);
+    const uint8_t* old = w.copy + size * size_t(n);
+    if (std::memcmp(old, RecordAt(w.type, n), size) != 0) NoteModified(w.type, n, old);
   }
   for (int n = w.count - 1; n >= now; n--) {
     RecordChange& c = Changes.Push();
     std::memset(&c, 0, sizeof c);
-    c.type = static_cast<int8_t>(w.type);
+    c.type = w.type;
     c.kind = ChangeDelete;
     c.index = static_cast<int16_t>(n);
-    std::memcpy(c.before, w.copy + a.size * size_t(n), a.size);
+    std::memcpy(c.before, w.copy + size * size_t(n), size);
   }
   for (int n = w.count; n < now; n++) {
     RecordChange& c = Changes.Push();
     std::memset(&c, 0, sizeof c);
-    c.type = static_cast<int8_t>(w.type);
+    c.type = w.type;
     c.kind = ChangeInsert;
     c.index = static_cast<int16_t>(n);
-    std::memcpy(c.after, RecordAt(a, n), a.size);
+    std::memcpy(c.after, RecordAt(w.type, n), size);
   }
 }
 
-// Applies one change forwards (redo) or backwards (undo).
+// Applies one change forwards (redo) or backwards (undo), through the
+// level-edit layer without noting it again.
 void ApplyChange(const RecordChange& c, bool forwards) {
-  const ArrayRef a = ArrayOf(TypeOf(c));
-  if (!a.records) return;
   const bool insert = (c.kind == ChangeInsert) == forwards;
   switch (c.kind) {
     case ChangeModify:
-      if (ValidRecord(a, c.index))
-        std::memcpy(RecordAt(a, c.index), forwards ? c.after : c.before, a.size);
+      OverwriteRecordUnnoted(c.type, c.index, forwards ? c.after : c.before);
       break;
     case ChangeInsert:
     case ChangeDelete:
-      if (insert && c.index >= 0 && c.index <= *a.count)
-        InsertRecord(a, c.index, c.kind == ChangeInsert ? c.after : c.before);
-      else if (!insert && ValidRecord(a, c.index))
-        RemoveRecord(a, c.index);
+      if (insert)
+        InsertRecordUnnoted(c.type, c.index, c.kind == ChangeInsert ? c.after : c.before);
+      else
+        RemoveRecordUnnoted(c.type, c.index);
       break;
     default:
       break;
@@ -215,43 +156,43 @@ void BeginUndoStep() {
 
 bool UndoStepOpen() { return StepOpen; }
 
-void NoteRecordChange(ObjectType objtype, int objnum) {
-  const ArrayRef a = ArrayOf(objtype);
-  if (!StepOpen || !ValidRecord(a, objnum)) return;
-  NoteModified(objtype, objnum, RecordAt(a, objnum));
+void NoteRecordChange(RecordType objtype, int objnum) {
+  const uint8_t* record = RecordAt(objtype, objnum);
+  if (!StepOpen || !record) return;
+  NoteModified(objtype, objnum, record);
 }
 
-void NoteRecordInsert(ObjectType objtype, int objnum) {
-  const ArrayRef a = ArrayOf(objtype);
-  if (!StepOpen || !ValidRecord(a, objnum)) return;
+void NoteRecordInsert(RecordType objtype, int objnum) {
+  const uint8_t* record = RecordAt(objtype, objnum);
+  if (!StepOpen || !record) return;
   RecordChange& c = Changes.Push();
   std::memset(&c, 0, sizeof c);
-  c.type = static_cast<int8_t>(objtype);
+  c.type = objtype;
   c.kind = ChangeInsert;
   c.index = static_cast<int16_t>(objnum);
-  std::memcpy(c.after, RecordAt(a, objnum), a.size);
+  std::memcpy(c.after, record, RecordSize(objtype));
 }
 
-void NoteRecordDelete(ObjectType objtype, int objnum) {
-  const ArrayRef a = ArrayOf(objtype);
-  if (!StepOpen || !ValidRecord(a, objnum)) return;
+void NoteRecordDelete(RecordType objtype, int objnum) {
+  const uint8_t* record = RecordAt(objtype, objnum);
+  if (!StepOpen || !record) return;
   RecordChange& c = Changes.Push();
   std::memset(&c, 0, sizeof c);
-  c.type = static_cast<int8_t>(objtype);
+  c.type = objtype;
   c.kind = ChangeDelete;
   c.index = static_cast<int16_t>(objnum);
-  std::memcpy(c.before, RecordAt(a, objnum), a.size);
+  std::memcpy(c.before, record, RecordSize(objtype));
 }
 
-void WatchRecords(ObjectType objtype) {
-  const ArrayRef a = ArrayOf(objtype);
-  if (!StepOpen || !a.records) return;
-  const size_t bytes = static_cast<size_t>(*a.count) * a.size;
+void WatchRecords(RecordType objtype) {
+  if (!StepOpen) return;
+  const int count = RecordCount(objtype);
+  const size_t bytes = static_cast<size_t>(count) * RecordSize(objtype);
   Watch& w = Watches.Push();
   w.type = objtype;
-  w.count = *a.count;
+  w.count = static_cast<int16_t>(count);
   w.copy = static_cast<uint8_t*>(GetMemory(bytes));
-  if (bytes) std::memcpy(w.copy, *a.records, bytes);
+  if (bytes) std::memcpy(w.copy, RecordAt(objtype, 0), bytes);
 }
 
 bool EndUndoStep() {
@@ -269,10 +210,11 @@ bool EndUndoStep() {
   for (size_t n = StepStart; n < Changes.count; n++) {
     RecordChange& c = Changes.items[n];
     if (c.kind == ChangeModify) {
-      const ArrayRef a = ArrayOf(TypeOf(c));
-      if (!ValidRecord(a, c.index)) continue;
-      std::memcpy(c.after, RecordAt(a, c.index), a.size);
-      if (std::memcmp(c.before, c.after, a.size) == 0) continue;
+      const uint8_t* now = RecordAt(c.type, c.index);
+      if (!now) continue;
+      const size_t size = RecordSize(c.type);
+      std::memcpy(c.after, now, size);
+      if (std::memcmp(c.before, c.after, size) == 0) continue;
     }
     if (kept != n) Changes.items[kept] = c;
     kept++;
@@ -322,7 +264,7 @@ size_t UndoMemory() { return Changes.room * sizeof(RecordChange) + StepEnds.room
 
 size_t UndoStepsHeld() { return StepEnds.count; }
 
-void ForgetUndoRecords(ObjectType objtype) {
+void ForgetUndoRecords(RecordType objtype) {
   if (StepOpen) EndUndoStep();
   // The changes of the other arrays stay, in order; a step left with none
   // is dropped, and the positions of the current and the saved step move

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "level/records.h"
+#include "level/edit.h"
 
 // The undo history of the level being edited. A step gathers
 // the records that one command changes: each is noted before it changes
@@ -15,10 +15,10 @@
 void ForgetUndoSteps();
 void BeginUndoStep();
 bool UndoStepOpen();
-void NoteRecordChange(ObjectType objtype, int objnum);
-void NoteRecordInsert(ObjectType objtype, int objnum);
-void NoteRecordDelete(ObjectType objtype, int objnum);
-void WatchRecords(ObjectType objtype);
+void NoteRecordChange(RecordType objtype, int objnum);
+void NoteRecordInsert(RecordType objtype, int objnum);
+void NoteRecordDelete(RecordType objtype, int objnum);
+void WatchRecords(RecordType objtype);
 bool EndUndoStep();   // true when the step changed something and was kept
 bool UndoLastStep();  // false when there is nothing to undo
 bool RedoNextStep();  // false when there is nothing to redo
@@ -29,4 +29,4 @@ size_t UndoMemory();     // bytes held by the history
 size_t UndoStepsHeld();  // steps held, those that can be redone included
 // Drops every change of one array from the history, for an array replaced
 // as a whole (the segments after a node rebuild); steps left empty go.
-void ForgetUndoRecords(ObjectType objtype);
+void ForgetUndoRecords(RecordType objtype);

@@ -20,27 +20,7 @@ void SetArray(T*& array, int16_t& count, const std::vector<T>& records) {
   count = static_cast<int16_t>(records.size());
 }
 
-// Frees a level array and empties it.
-template <class T>
-void Release(T*& array, int16_t& count) {
-  FreeMemory(array);
-  array = nullptr;
-  count = 0;
-}
-
-// Empties the level whatever state a previous test left it in. The names are
-// qualified: this namespace also has functions called Things, LineDefs and so
-// on that build lumps.
-inline void ClearLevel() {
-  ForgetLevelData();
-  TheLevel.Level = nullptr;
-  Release(TheLevel.Things, TheLevel.NumThings);
-  Release(TheLevel.LineDefs, TheLevel.NumLineDefs);
-  Release(TheLevel.SideDefs, TheLevel.NumSideDefs);
-  Release(TheLevel.Vertexes, TheLevel.NumVertexes);
-  Release(TheLevel.Segs, TheLevel.NumSegs);
-  Release(TheLevel.SSectors, TheLevel.NumSSectors);
-  Release(TheLevel.Sectors, TheLevel.NumSectors);
-}
+// Empties the level whatever state a previous test left it in.
+inline void ClearLevel() { ForgetLevelData(); }
 
 }  // namespace fixture
