@@ -45,109 +45,126 @@ void DisplayMenuText(int x0, int y0, int line, const char* text) {
     DrawScreenText(x0 + 10, y0 + 24 + 10 * line, "%c - %s", line + 56, text);
 }
 
-int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const char* menustr[]) {
-  // The title has no 4-character shortcut prefix, so it counts 4 less than
-  // its length; a shorter title sizes nothing.
+namespace {
+
+// A menu on the screen: its box and lines, the line the user is on and the
+// one drawn lit.
+struct MenuState {
+  int x0, y0, xend;
+  int numitems;
+  const char** menustr;
+  int curline = 0;
+  int highlighted = -1;  // no line highlighted yet
+  bool finished = false;
+  int oldbuttons = 0;
+};
+
+// The right edge of the box: the widest line sizes it. The title has no
+// 4-character shortcut prefix, so it counts 4 less than its length; a
+// shorter title sizes nothing.
+int MenuEnd(int x0, const char* menutitle, int numitems, const char* menustr[]) {
   int maxlen = static_cast<int>(std::strlen(menutitle)) - 4;
   if (maxlen < 0) maxlen = 0;
   for (int i = 0; i < numitems; i++) {
     int len = static_cast<int>(std::strlen(menustr[i]));
     if (len > maxlen) maxlen = len;
   }
-  const int xend = x0 + 53 + 8 * maxlen;
+  return x0 + 53 + 8 * maxlen;
+}
 
+// The box, the title and every line unlit.
+void DrawMenu(const MenuState& m, const char* menutitle) {
   HideMouse();
-  DrawScreenBox3D(x0, y0, xend, y0 + 28 + 10 * numitems);
+  DrawScreenBox3D(m.x0, m.y0, m.xend, m.y0 + 28 + 10 * m.numitems);
   setcolor(15);
-  DrawScreenText(x0 + 10, y0 + 8, "%s", menutitle);
+  DrawScreenText(m.x0 + 10, m.y0 + 8, "%s", menutitle);
   setcolor(0);
-  for (int i = 0; i < numitems; i++) DisplayMenuText(x0, y0, i, menustr[i]);
+  for (int i = 0; i < m.numitems; i++) DisplayMenuText(m.x0, m.y0, i, m.menustr[i]);
   ShowMouse();
+}
 
-  int curline = 0;
-  int highlighted = -1;  // no line highlighted yet
-  bool finished = false;
-  int oldbuttons = 0;
+// The light moves from the line drawn lit to the current line.
+void DrawMenuHighlight(MenuState& m) {
+  if (m.curline == m.highlighted) return;
+  HideMouse();
+  if (IsMenuLine(m.highlighted, m.numitems)) {
+    setcolor(0);
+    DisplayMenuText(m.x0, m.y0, m.highlighted, m.menustr[m.highlighted]);
+  }
+  if (IsMenuLine(m.curline, m.numitems)) {
+    setcolor(14);
+    DisplayMenuText(m.x0, m.y0, m.curline, m.menustr[m.curline]);
+  }
+  ShowMouse();
+  m.highlighted = m.curline;
+}
+
+// The right button leaves; the left button held over the box picks the line
+// under the pointer, and its release takes the current line.
+void MenuMouse(MenuState& m) {
+  int buttons = 0;
+  GetMouseCoords(&PointerX, &PointerY, &buttons);
+  if (buttons & 2) {
+    m.curline = -1;
+    m.finished = true;
+  } else if (buttons == 1 && PointerX >= m.x0 && PointerX <= m.xend) {
+    // Truncating division: the rows just above line 0 still pick it.
+    m.curline = (PointerY - m.y0 - 24) / 10;
+  } else if (buttons == 0 && m.oldbuttons == 1) {
+    m.finished = true;
+  }
+  m.oldbuttons = buttons;
+}
+
+// The line a shortcut character names: 1 to 9, then A (or a), B, ...; -1
+// for a character that is no shortcut.
+int ShortcutLine(int ch) {
+  if (ch >= '1' && ch <= '9') return ch - '1';
+  if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 9;
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 9;
+  return -1;
+}
+
+void MenuKey(MenuState& m, uint16_t key) {
+  const int ch = CharCode(key);
+  const int scan = ScanCode(key);
+  const int shortcut = ShortcutLine(ch);
+  if (ch == CharCode(KeyEnter)) {
+    m.finished = true;
+  } else if (ch == CharCode(KeyEsc)) {
+    m.curline = -1;
+    m.finished = true;
+  } else if (shortcut >= 0) {
+    if (shortcut < m.numitems) {
+      m.curline = shortcut;
+      m.finished = true;
+    } else {
+      Beep();
+    }
+  } else if (scan == ScanCode(KeyUp) && m.curline > 0) {
+    m.curline--;
+  } else if (scan == ScanCode(KeyDown) && m.curline < m.numitems) {
+    // Down reaches one place past the last line, where nothing is lit.
+    m.curline++;
+  } else {
+    Beep();  // another key, or Up or Down at the end
+  }
+}
+
+}  // namespace
+
+int DisplayMenuArray(int x0, int y0, const char* menutitle, int numitems, const char* menustr[]) {
+  MenuState m{x0, y0, MenuEnd(x0, menutitle, numitems, menustr), numitems, menustr};
+  DrawMenu(m, menutitle);
   // Every step runs in every pass, also after an earlier step of the same
   // pass has finished the menu. KeyWaiting paces the loop: it sleeps up to a
   // display frame when nothing is waiting.
-  while (!finished) {
-    if (UseMouse) {
-      int buttons = 0;
-      GetMouseCoords(&PointerX, &PointerY, &buttons);
-      if (buttons & 2) {
-        curline = -1;
-        finished = true;
-      } else if (buttons == 1 && PointerX >= x0 && PointerX <= xend) {
-        // Truncating division: the rows just above line 0 still pick it.
-        curline = (PointerY - y0 - 24) / 10;
-      } else if (buttons == 0 && oldbuttons == 1) {
-        finished = true;
-      }
-      oldbuttons = buttons;
-    }
-
-    if (KeyWaiting()) {
-      uint16_t key = ReadKey();
-      int ch = CharCode(key);
-      int scan = ScanCode(key);
-      if (ch == CharCode(KeyEnter)) {
-        finished = true;
-      } else if (ch == CharCode(KeyEsc)) {
-        curline = -1;
-        finished = true;
-      } else if (ch >= '1' && ch <= '9') {
-        if (ch - '1' < numitems) {
-          curline = ch - '1';
-          finished = true;
-        } else {
-          Beep();
-        }
-      } else if (ch >= 'A' && ch <= 'Z') {
-        if (ch - 'A' + 9 < numitems) {
-          curline = ch - 'A' + 9;
-          finished = true;
-        } else {
-          Beep();
-        }
-      } else if (ch >= 'a' && ch <= 'z') {
-        if (ch - 'a' + 9 < numitems) {
-          curline = ch - 'a' + 9;
-          finished = true;
-        } else {
-          Beep();
-        }
-      } else if (scan == ScanCode(KeyUp)) {
-        if (curline > 0)
-          curline--;
-        else
-          Beep();
-      } else if (scan == ScanCode(KeyDown)) {
-        // Down reaches one place past the last line, where nothing is lit.
-        if (curline < numitems)
-          curline++;
-        else
-          Beep();
-      } else {
-        Beep();
-      }
-    }
-
-    if (curline != highlighted) {
-      HideMouse();
-      if (IsMenuLine(highlighted, numitems)) {
-        setcolor(0);
-        DisplayMenuText(x0, y0, highlighted, menustr[highlighted]);
-      }
-      if (IsMenuLine(curline, numitems)) {
-        setcolor(14);
-        DisplayMenuText(x0, y0, curline, menustr[curline]);
-      }
-      ShowMouse();
-      highlighted = curline;
-    }
+  while (!m.finished) {
+    if (UseMouse) MenuMouse(m);
+    if (KeyWaiting()) MenuKey(m, ReadKey());
+    DrawMenuHighlight(m);
   }
-  return IsMenuLine(curline, numitems) ? curline + 1 : 0;
+  return IsMenuLine(m.curline, numitems) ? m.curline + 1 : 0;
 }
 
 int DisplayMenu(int x0, int y0, const char* menutitle, ...) {
@@ -229,7 +246,7 @@ int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv) {
       result = value;
       break;
     } else if (ch == CharCode(KeyEsc)) {
-      result = -32768;
+      result = InputCancelled;
       break;
     } else {
       Beep();
@@ -316,167 +333,209 @@ void DrawPosition(int x0, int y0, int current, int count) {
     DrawScreenText(x0 + 10, y, "-/%d", count);
 }
 
-}  // namespace
-
-bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]) {
-  const PicName* names = flat ? Flats : WallTextures;
-  const int count = flat ? NumFlats : NumWallTextures;
-  if (count <= 0 || !names) {
-    Beep();
-    return false;
-  }
-
-  // The current name is highlighted when it is in the list; else nothing is
-  // until the user moves or types.
-  int current = -1;
-  for (int n = 0; n < count && current < 0; n++)
-    if (SameName(names[n].name, name)) current = n;
-  const int lastTop = count > ChooserRows ? count - ChooserRows : 0;
-  int top = current < 0 ? 0 : current - ChooserRows / 2;
-  if (top > lastTop) top = lastTop;
-  if (top < 0) top = 0;
-
-  HideMouse();
-  DrawScreenBox3D(x0, y0, x0 + ChooserWidth, y0 + ChooserHeight);
-  setcolor(15);
-  DrawScreenText(x0 + 10, y0 + 8, "%s", title);
-  // The typed text, in a sunken field as in the number entry; the picture
-  // box sunken the same way.
-  setcolor(15);
-  DrawScreenBox(x0 + 11, y0 + 21, x0 + 81, y0 + 33);
-  setcolor(8);
-  DrawScreenBox(x0 + 10, y0 + 20, x0 + 80, y0 + 32);
-  const int px = x0 + ChooserPreviewX, py = y0 + ChooserPreviewY;
-  setcolor(15);
-  DrawScreenBox(px, py, px + PreviewWidth, py + PreviewHeight);
-  setcolor(8);
-  DrawScreenBox(px - 1, py - 1, px + PreviewWidth - 1, py + PreviewHeight - 1);
-  ShowMouse();
-
-  char typed[MaxTyped];
+// A chooser on the screen: its list, the highlighted name, the first name
+// shown, the text typed so far, what the screen shows of them, and the
+// mouse button that picks a name.
+struct Chooser {
+  int x0, y0;
+  bool flat;
+  const PicName* names;
+  int count;
+  int current = -1;  // the highlighted name, -1 for none
+  int top = 0;       // the name in the first row
+  char typed[MaxTyped] = {};
   int length = 0;
   int shownTop = -1, shownCurrent = -2, shownLength = -1;
   bool finished = false, chosen = false;
   int oldbuttons = 0;
   bool pressedOnName = false;
-  while (!finished) {
-    // Draw what changed: the rows when the view or the highlight moved, the
-    // preview when the highlight did.
-    if (top != shownTop || current != shownCurrent || length != shownLength) {
-      HideMouse();
-      for (int row = 0; row < ChooserRows; row++)
-        DrawNameRow(x0, y0, names, count, top, row, current);
-      if (length != shownLength) DrawTyped(x0, y0, typed, length);
-      if (current != shownCurrent) {
-        DrawPosition(x0, y0, current, count);
-        DrawPicturePreview(flat, current, px, py);
-      }
-      ShowMouse();
-      shownTop = top;
-      shownCurrent = current;
-      shownLength = length;
-    }
+};
 
-    int moveTo = -2;  // where a key or the mouse moves the highlight
-    if (UseMouse) {
-      int buttons = 0;
-      GetMouseCoords(&PointerX, &PointerY, &buttons);
-      const int row =
-          PointerY - (y0 + ChooserListY - 1) >= 0 ? (PointerY - (y0 + ChooserListY - 1)) / 10 : -1;
-      const bool overName = PointerX >= x0 + 8 && PointerX <= x0 + 84 && row >= 0 &&
-                            row < ChooserRows && top + row < count;
-      if (buttons & 2) {
-        finished = true;
-      } else if (buttons == 1) {
-        if (overName && (oldbuttons == 0 || pressedOnName)) {
-          pressedOnName = true;
-          if (top + row != current) {
-            current = top + row;
-            length = 0;
-          }
-        }
-      } else if (buttons == 0 && oldbuttons == 1 && pressedOnName) {
-        finished = chosen = current >= 0;
-      }
-      if (buttons != 1) pressedOnName = false;
-      oldbuttons = buttons;
-    }
+int PreviewX(const Chooser& c) { return c.x0 + ChooserPreviewX; }
+int PreviewY(const Chooser& c) { return c.y0 + ChooserPreviewY; }
 
-    if (!finished && KeyWaiting()) {
-      const uint16_t key = ReadKey();
-      const int ch = CharCode(key);
-      const int scan = ScanCode(key);
-      if (ch == CharCode(KeyEnter)) {
-        if (current >= 0)
-          finished = chosen = true;
-        else
-          Beep();
-      } else if (ch == CharCode(KeyEsc)) {
-        finished = true;
-      } else if (ch == CharCode(KeyBackspace)) {
-        if (length > 0) {
-          length--;
-          int n = length > 0 ? FirstWithPrefix(names, count, typed, length) : -1;
-          if (n >= 0) current = n;
-        } else {
-          Beep();
-        }
-      } else if (ch > ' ' && ch <= '~') {
-        // Letters, digits and the other characters of names jump to the
-        // first name that begins with the typed text.
-        int n = -1;
-        if (length < MaxTyped) {
-          typed[length] = static_cast<char>(ch);
-          n = FirstWithPrefix(names, count, typed, length + 1);
-        }
-        if (n >= 0) {
-          length++;
-          current = n;
-        } else {
-          Beep();
-        }
-      } else if (ch == 0 || ch == CharExtended) {
-        const int last = count - 1;
-        if (scan == ScanCode(KeyUp))
-          moveTo = current < 0 ? 0 : current - 1;
-        else if (scan == ScanCode(KeyDown))
-          moveTo = current < 0 ? 0 : current + 1;
-        else if (scan == ScanCode(KeyPgUp))
-          moveTo = current < 0 ? 0 : current - ChooserRows;
-        else if (scan == ScanCode(KeyPgDn))
-          moveTo = current < 0 ? 0 : current + ChooserRows;
-        else if (scan == ScanCode(KeyHome))
-          moveTo = 0;
-        else if (scan == ScanCode(KeyEnd))
-          moveTo = last;
-        else
-          Beep();
-        if (moveTo != -2) {
-          if (moveTo < 0) moveTo = 0;
-          if (moveTo > last) moveTo = last;
-          if (moveTo == current) {
-            Beep();  // already at that end of the list
-          } else {
-            // A page key moves the view by a page too.
-            if (scan == ScanCode(KeyPgUp) || scan == ScanCode(KeyPgDn)) top += moveTo - current;
-            current = moveTo;
-            length = 0;
-          }
-        }
-      } else {
-        Beep();
-      }
-    }
+// The first row's name at most: the last page ends with the last name.
+int LastTop(const Chooser& c) { return c.count > ChooserRows ? c.count - ChooserRows : 0; }
 
-    // The highlighted name stays in view: a step past the edge scrolls by
-    // a row, a jump further away brings the name to the middle.
-    if (current >= 0 && (current < top - 1 || current > top + ChooserRows))
-      top = current - ChooserRows / 2;
-    if (current >= 0 && current < top) top = current;
-    if (current >= top + ChooserRows) top = current - ChooserRows + 1;
-    if (top > lastTop) top = lastTop;
-    if (top < 0) top = 0;
+void ClampTop(Chooser& c) {
+  if (c.top > LastTop(c)) c.top = LastTop(c);
+  if (c.top < 0) c.top = 0;
+}
+
+// The current name is highlighted when it is in the list; else nothing is
+// until the user moves or types. The list opens with it in the middle row.
+void FindCurrent(Chooser& c, const char name[8]) {
+  for (int n = 0; n < c.count && c.current < 0; n++)
+    if (SameName(c.names[n].name, name)) c.current = n;
+  c.top = c.current < 0 ? 0 : c.current - ChooserRows / 2;
+  ClampTop(c);
+}
+
+void DrawChooserFrame(const Chooser& c, const char* title) {
+  HideMouse();
+  DrawScreenBox3D(c.x0, c.y0, c.x0 + ChooserWidth, c.y0 + ChooserHeight);
+  setcolor(15);
+  DrawScreenText(c.x0 + 10, c.y0 + 8, "%s", title);
+  // The typed text, in a sunken field as in the number entry; the picture
+  // box sunken the same way.
+  setcolor(15);
+  DrawScreenBox(c.x0 + 11, c.y0 + 21, c.x0 + 81, c.y0 + 33);
+  setcolor(8);
+  DrawScreenBox(c.x0 + 10, c.y0 + 20, c.x0 + 80, c.y0 + 32);
+  const int px = PreviewX(c), py = PreviewY(c);
+  setcolor(15);
+  DrawScreenBox(px, py, px + PreviewWidth, py + PreviewHeight);
+  setcolor(8);
+  DrawScreenBox(px - 1, py - 1, px + PreviewWidth - 1, py + PreviewHeight - 1);
+  ShowMouse();
+}
+
+// Draws what changed: the rows when the view or the highlight moved, the
+// preview when the highlight did.
+void DrawChooserChanges(Chooser& c) {
+  if (c.top == c.shownTop && c.current == c.shownCurrent && c.length == c.shownLength) return;
+  HideMouse();
+  for (int row = 0; row < ChooserRows; row++)
+    DrawNameRow(c.x0, c.y0, c.names, c.count, c.top, row, c.current);
+  if (c.length != c.shownLength) DrawTyped(c.x0, c.y0, c.typed, c.length);
+  if (c.current != c.shownCurrent) {
+    DrawPosition(c.x0, c.y0, c.current, c.count);
+    DrawPicturePreview(c.flat, c.current, PreviewX(c), PreviewY(c));
   }
-  if (chosen) std::memcpy(name, names[current].name, 8);
-  return chosen;
+  ShowMouse();
+  c.shownTop = c.top;
+  c.shownCurrent = c.current;
+  c.shownLength = c.length;
+}
+
+// The right button leaves; the left button pressed on a name highlights it,
+// dragged along the names highlights the one under it, and released after
+// a press on a name takes the highlighted one.
+void ChooserMouse(Chooser& c) {
+  int buttons = 0;
+  GetMouseCoords(&PointerX, &PointerY, &buttons);
+  const int dy = PointerY - (c.y0 + ChooserListY - 1);
+  const int row = dy >= 0 ? dy / 10 : -1;
+  const bool overName = PointerX >= c.x0 + 8 && PointerX <= c.x0 + 84 && row >= 0 &&
+                        row < ChooserRows && c.top + row < c.count;
+  if (buttons & 2) {
+    c.finished = true;
+  } else if (buttons == 1) {
+    if (overName && (c.oldbuttons == 0 || c.pressedOnName)) {
+      c.pressedOnName = true;
+      if (c.top + row != c.current) {
+        c.current = c.top + row;
+        c.length = 0;
+      }
+    }
+  } else if (buttons == 0 && c.oldbuttons == 1 && c.pressedOnName) {
+    c.finished = c.chosen = c.current >= 0;
+  }
+  if (buttons != 1) c.pressedOnName = false;
+  c.oldbuttons = buttons;
+}
+
+// Letters, digits and the other characters of names jump to the first name
+// that begins with the typed text; Backspace takes the last one back.
+void ChooserTyped(Chooser& c, int ch) {
+  int n = -1;
+  if (ch == CharCode(KeyBackspace)) {
+    if (c.length == 0) {
+      Beep();
+      return;
+    }
+    c.length--;
+    n = c.length > 0 ? FirstWithPrefix(c.names, c.count, c.typed, c.length) : -1;
+    if (n >= 0) c.current = n;
+    return;
+  }
+  if (c.length < MaxTyped) {
+    c.typed[c.length] = static_cast<char>(ch);
+    n = FirstWithPrefix(c.names, c.count, c.typed, c.length + 1);
+  }
+  if (n >= 0) {
+    c.length++;
+    c.current = n;
+  } else {
+    Beep();
+  }
+}
+
+// Where a movement key takes the highlight, before it is kept in the list;
+// -2 for a key that moves nothing.
+int MoveTarget(const Chooser& c, int scan) {
+  const int from = c.current;
+  if (scan == ScanCode(KeyUp)) return from < 0 ? 0 : from - 1;
+  if (scan == ScanCode(KeyDown)) return from < 0 ? 0 : from + 1;
+  if (scan == ScanCode(KeyPgUp)) return from < 0 ? 0 : from - ChooserRows;
+  if (scan == ScanCode(KeyPgDn)) return from < 0 ? 0 : from + ChooserRows;
+  if (scan == ScanCode(KeyHome)) return 0;
+  if (scan == ScanCode(KeyEnd)) return c.count - 1;
+  return -2;
+}
+
+void ChooserMove(Chooser& c, int scan) {
+  int moveTo = MoveTarget(c, scan);
+  if (moveTo == -2) {
+    Beep();
+    return;
+  }
+  if (moveTo < 0) moveTo = 0;
+  if (moveTo > c.count - 1) moveTo = c.count - 1;
+  if (moveTo == c.current) {
+    Beep();  // already at that end of the list
+    return;
+  }
+  // A page key moves the view by a page too.
+  if (scan == ScanCode(KeyPgUp) || scan == ScanCode(KeyPgDn)) c.top += moveTo - c.current;
+  c.current = moveTo;
+  c.length = 0;
+}
+
+void ChooserKey(Chooser& c, uint16_t key) {
+  const int ch = CharCode(key);
+  if (ch == CharCode(KeyEnter)) {
+    if (c.current >= 0)
+      c.finished = c.chosen = true;
+    else
+      Beep();
+  } else if (ch == CharCode(KeyEsc)) {
+    c.finished = true;
+  } else if (ch == CharCode(KeyBackspace) || (ch > ' ' && ch <= '~')) {
+    ChooserTyped(c, ch);
+  } else if (ch == 0 || ch == CharExtended) {
+    ChooserMove(c, ScanCode(key));
+  } else {
+    Beep();
+  }
+}
+
+// The highlighted name stays in view: a step past the edge scrolls by a row,
+// a jump further away brings the name to the middle.
+void KeepInView(Chooser& c) {
+  if (c.current >= 0 && (c.current < c.top - 1 || c.current > c.top + ChooserRows))
+    c.top = c.current - ChooserRows / 2;
+  if (c.current >= 0 && c.current < c.top) c.top = c.current;
+  if (c.current >= c.top + ChooserRows) c.top = c.current - ChooserRows + 1;
+  ClampTop(c);
+}
+
+}  // namespace
+
+bool InputTextureName(int x0, int y0, const char* title, bool flat, char name[8]) {
+  Chooser c{x0, y0, flat, flat ? Flats : WallTextures, flat ? NumFlats : NumWallTextures};
+  if (c.count <= 0 || !c.names) {
+    Beep();
+    return false;
+  }
+  FindCurrent(c, name);
+  DrawChooserFrame(c, title);
+  while (!c.finished) {
+    DrawChooserChanges(c);
+    if (UseMouse) ChooserMouse(c);
+    if (!c.finished && KeyWaiting()) ChooserKey(c, ReadKey());
+    KeepInView(c);
+  }
+  if (c.chosen) std::memcpy(name, c.names[c.current].name, 8);
+  return c.chosen;
 }
