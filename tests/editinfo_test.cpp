@@ -12,11 +12,14 @@
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "editor/mouse.h"
+#include "level/edit.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "level/textures.h"
+#include "level/undo.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/level_arrays.h"
 #include "support/records.h"
 #include "support/reset.h"
 #include "support/screen.h"
@@ -35,7 +38,10 @@ using fixture::TextAt;
 namespace {
 
 using fixture::Sect;
+using fixture::SetName;
 using fixture::Side;
+
+constexpr uint16_t KeyHome = 0x4700, KeyEnd = 0x4F00;
 
 // The records the editors work on. Record 1 of each kind is the one edited
 // in most cases; record 0 shows that its neighbours stay untouched.
@@ -97,7 +103,17 @@ struct RecordCase {
   Script script;
   std::function<void(LevelRecords&)> change;  // applied to a copy: what must differ
   int beeps;
+  bool names = false;  // with the wall texture and flat names of Freedoom's IWAD
 };
+
+// The texture and flat choosers need names to choose from: Freedoom's, read
+// from its IWAD as EDIT reads them; the level stays the fixture's.
+void ReadFreedoomNames() {
+  OpenMainWad(FREEDOOM_WAD);
+  ReadTextureNames();
+  ASSERT_GT(NumWallTextures, 0);
+  ASSERT_GT(NumFlats, 0);
+}
 
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
@@ -105,12 +121,49 @@ class RecordCases : public EditInfoTest, public testing::WithParamInterface<Reco
 
 TEST_P(RecordCases, ChangesOneField) {
   const RecordCase& c = GetParam();
+  if (c.names) ReadFreedoomNames();
   LevelRecords expected = level;
   if (c.change) c.change(expected);
   Push(c.script);
   c.editor();
   EXPECT_TRUE(SameRecords(level, expected));
   EXPECT_EQ(headless::BeepCount(), c.beeps);
+}
+
+// One answer of an editor in an undo step, as the editor loop opens it: the
+// change is noted in the step, counted once and marks the level changed, and
+// undo gives back every record byte for byte; an answer that changes nothing
+// leaves no step and no mark. `watched`: the loop also watches the three
+// arrays; the step is the same either way.
+void ExpectOneUndoableStep(const RecordCase& c, LevelRecords& level, bool watched) {
+  if (c.names) ReadFreedoomNames();
+  const LevelRecords original = level;
+  LevelRecords expected = level;
+  if (c.change) c.change(expected);
+  const bool changes = !SameRecords(expected, original);
+  MadeChanges = 0;
+  const unsigned edits = LevelEdits();
+  BeginUndoStep();
+  if (watched) {
+    WatchRecords(RecordType::LineDef);
+    WatchRecords(RecordType::SideDef);
+    WatchRecords(RecordType::Sector);
+  }
+  Push(c.script);
+  c.editor();
+  EXPECT_EQ(EndUndoStep(), changes);
+  EXPECT_TRUE(SameRecords(level, expected));
+  EXPECT_EQ(MadeChanges, changes ? 1 : 0);
+  EXPECT_EQ(LevelEdits(), edits + (changes ? 1u : 0u));
+  EXPECT_EQ(UndoLastStep(), changes);
+  EXPECT_TRUE(SameRecords(level, original));
+  EXPECT_FALSE(UndoLastStep()) << "one step at most";
+}
+
+TEST_P(RecordCases, UndoGivesTheRecordsBack) { ExpectOneUndoableStep(GetParam(), level, false); }
+
+TEST_P(RecordCases, UndoGivesTheRecordsBackWithTheArraysWatched) {
+  ExpectOneUndoableStep(GetParam(), level, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,9 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.lines[1].flags1 = 30; }, 1},
         RecordCase{"Flags2", EditLineDefInfo, T("2") + T("255") + K(KeyEnter),
                    [](LevelRecords& l) { l.lines[1].flags2 = 255; }, 0},
+        RecordCase{"Flags2EscIsSilent", EditLineDefInfo, T("2") + T("3") + K(KeyEsc), nullptr, 0},
         RecordCase{"SectorTag", EditLineDefInfo,
                    K(KeyDown) + K(KeyDown) + K(KeyEnter) + T("7") + K(KeyEnter),
                    [](LevelRecords& l) { l.lines[1].tag = 7; }, 0},
+        RecordCase{"SectorTagEscIsSilent", EditLineDefInfo, T("3") + T("7") + K(KeyEsc), nullptr,
+                   0},
         RecordCase{"NumberEntryEscChangesNothing", EditLineDefInfo, T("1") + T("5") + K(KeyEsc),
                    nullptr, 0},
         // The fixture has 3 vertexes and 2 side definitions; the
@@ -132,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"StartingVertexLastOne", EditLineDefInfo,
                    T("4") + K(KeyBackspace) + T("2") + K(KeyEnter),
                    [](LevelRecords& l) { l.lines[1].start = 2; }, 0},
+        RecordCase{"StartingVertexEscIsSilent", EditLineDefInfo,
+                   T("4") + K(KeyBackspace) + T("2") + K(KeyEsc), nullptr, 0},
         RecordCase{"StartingVertexPastTheLastRefused", EditLineDefInfo,
                    T("4") + K(KeyBackspace) + T("3") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
         RecordCase{"StartingVertexNegativeRefused", EditLineDefInfo,
@@ -144,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"FirstSideDefChanged", EditLineDefInfo,
                    T("6") + K(KeyBackspace) + T("0") + K(KeyEnter),
                    [](LevelRecords& l) { l.lines[1].sidedef1 = 0; }, 0},
+        RecordCase{"FirstSideDefEscIsSilent", EditLineDefInfo,
+                   T("6") + K(KeyBackspace) + T("0") + K(KeyEsc), nullptr, 0},
         RecordCase{"FirstSideDefPastTheLastRefused", EditLineDefInfo,
                    T("6") + K(KeyBackspace) + T("2") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
         RecordCase{"FirstSideDefNoneRefused", EditLineDefInfo,
@@ -173,11 +233,32 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.sides[1].xoff = -9999; }, 0},
         RecordCase{"XOffsetAboveTheLimitRefused", EditSideDefInfo,
                    T("1") + T("10000") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"XOffsetEscIsSilent", EditSideDefInfo, T("1") + T("-5") + K(KeyEsc), nullptr, 0},
+        RecordCase{"YOffsetUpperLimitStored", EditSideDefInfo,
+                   T("2") + K(KeyBackspace) + K(KeyBackspace) + T("9999") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sides[1].yoff = 9999; }, 0},
+        RecordCase{"YOffsetEscIsSilent", EditSideDefInfo, T("2") + T("-") + K(KeyEsc), nullptr, 0},
         // The fixture's master directory has no texture names: the
         // texture lines beep and change nothing.
         RecordCase{"NormalTextureWithoutNamesBeeps", EditSideDefInfo, T("3"), nullptr, 1},
         RecordCase{"UpperTextureWithoutNamesBeeps", EditSideDefInfo, T("4"), nullptr, 1},
         RecordCase{"LowerTextureWithoutNamesBeeps", EditSideDefInfo, T("5"), nullptr, 1},
+        // With Freedoom's names: a name typed, the list's first ("-", no
+        // texture) and the one after the current name.
+        RecordCase{"NormalTextureTyped", EditSideDefInfo, T("3") + T("COMPSTA1") + K(KeyEnter),
+                   [](LevelRecords& l) { SetName(l.sides[1].tex3, "COMPSTA1"); }, 0, true},
+        RecordCase{"NormalTextureEscIsSilent", EditSideDefInfo, T("3") + T("COMP") + K(KeyEsc),
+                   nullptr, 0, true},
+        RecordCase{"UpperTextureNone", EditSideDefInfo, T("4") + K(KeyHome) + K(KeyEnter),
+                   [](LevelRecords& l) { SetName(l.sides[1].tex1, "-"); }, 0, true},
+        RecordCase{"UpperTextureEscIsSilent", EditSideDefInfo, T("4") + K(KeyHome) + K(KeyEsc),
+                   nullptr, 0, true},
+        RecordCase{"LowerTextureTyped", EditSideDefInfo, T("5") + T("STARG3") + K(KeyEnter),
+                   [](LevelRecords& l) { SetName(l.sides[1].tex2, "STARG3"); }, 0, true},
+        RecordCase{"LowerTextureEscIsSilent", EditSideDefInfo, T("5") + K(KeyEnd) + K(KeyEsc),
+                   nullptr, 0, true},
+        RecordCase{"LowerTextureKeptWhenChosenAgain", EditSideDefInfo, T("5") + K(KeyEnter),
+                   nullptr, 0, true},
         RecordCase{"SectorChanged", EditSideDefInfo,
                    T("6") + K(KeyBackspace) + T("0") + K(KeyEnter),
                    [](LevelRecords& l) { l.sides[1].sector = 0; }, 0},
@@ -196,20 +277,32 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.sectors[1].floorh = -264; }, 0},
         RecordCase{"FloorBelowTheLimitRefused", EditSectorInfo,
                    T("1") + T("-265") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"FloorEscIsSilent", EditSectorInfo, T("1") + T("-8") + K(KeyEsc), nullptr, 0},
         RecordCase{
             "CeilingReplaced", EditSectorInfo,
             T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("200") + K(KeyEnter),
             [](LevelRecords& l) { l.sectors[1].ceilh = 200; }, 0},
         RecordCase{"CeilingAboveTheLimitRefused", EditSectorInfo,
                    T("2") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"CeilingEscIsSilent", EditSectorInfo, T("2") + T("-") + K(KeyEsc), nullptr, 0},
         RecordCase{"FloorTextureWithoutNamesBeeps", EditSectorInfo, T("3"), nullptr, 1},
         RecordCase{"CeilingTextureWithoutNamesBeeps", EditSectorInfo, T("4"), nullptr, 1},
+        RecordCase{"FloorTextureTyped", EditSectorInfo, T("3") + T("floor4_8") + K(KeyEnter),
+                   [](LevelRecords& l) { SetName(l.sectors[1].floort, "FLOOR4_8"); }, 0, true},
+        RecordCase{"FloorTextureEscIsSilent", EditSectorInfo, T("3") + T("F") + K(KeyEsc), nullptr,
+                   0, true},
+        RecordCase{"CeilingTextureFirst", EditSectorInfo, T("4") + K(KeyHome) + K(KeyEnter),
+                   [](LevelRecords& l) { SetName(l.sectors[1].ceilt, "BLOOD1"); }, 0, true},
+        RecordCase{"CeilingTextureEscIsSilent", EditSectorInfo, T("4") + K(KeyEnd) + K(KeyEsc),
+                   nullptr, 0, true},
         RecordCase{
             "LightLevel", EditSectorInfo,
             T("5") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("255") + K(KeyEnter),
             [](LevelRecords& l) { l.sectors[1].light = 255; }, 0},
         RecordCase{"LightAboveTheLimitRefused", EditSectorInfo,
                    T("5") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"LightEscIsSilent", EditSectorInfo, T("5") + K(KeyBackspace) + K(KeyEsc),
+                   nullptr, 0},
         RecordCase{"SpecialFivePercentHealth", EditSectorInfo, T("6") + T("7"),
                    [](LevelRecords& l) { l.sectors[1].special = 7; }, 0},
         RecordCase{"SpecialDecimalSix", EditSectorInfo, T("6") + T("A") + T("6") + K(KeyEnter),
@@ -219,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"SpecialMenuEscIsSilent", EditSectorInfo, T("6") + K(KeyEsc), nullptr, 0},
         RecordCase{"LineDefTag", EditSectorInfo, T("7") + T("12") + K(KeyEnter),
                    [](LevelRecords& l) { l.sectors[1].tag = 12; }, 0},
+        RecordCase{"LineDefTagEscIsSilent", EditSectorInfo, T("7") + T("12") + K(KeyEsc), nullptr,
+                   0},
         RecordCase{"EscIsSilent", EditSectorInfo, K(KeyEsc), nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -632,6 +727,82 @@ TEST_F(EditInfoTest, MouseChoosesThroughTheMenus) {
   EXPECT_EQ(headless::MouseShowLevel(), level);
   UseMouse = 0;
 }
+
+// The thing editor on a thing of the level, reached as the user reaches it:
+// the pointer over the thing, Enter, the answer, Q. What the editor changed
+// is one step of the undo history.
+//
+//   things: t0 (-300, 300), t1 (300, -300); the view shows the map point
+//   (x, y) at the pixel (319 + x / 10, 239 - y / 10)
+struct ThingRowCase {
+  const char* name;
+  Script answer;
+  std::function<void(Thing&)> change;  // applied to a copy of t0: what must differ
+  int beeps;
+};
+
+void PrintTo(const ThingRowCase& c, std::ostream* os) { *os << c.name; }
+
+class ThingRowCases : public testing::TestWithParam<ThingRowCase> {
+ protected:
+  void SetUp() override {
+    fixture::ResetProgramState();
+    fixture::SetArray(TheLevel.Things, TheLevel.NumThings,
+                      {{-300, 300, 90, 3004, 7}, {300, -300, 0, 1, 7}});
+    fixture::SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{100, 0}, {300, 0}});
+    fixture::SetArray(TheLevel.LineDefs, TheLevel.NumLineDefs, {{0, 1, 0, 0, 0, 0, -1}});
+    fixture::SetArray(TheLevel.SideDefs, TheLevel.NumSideDefs, {SideDef{}});
+    fixture::SetArray(TheLevel.Sectors, TheLevel.NumSectors, {Sector{}});
+    TheLevel.MinX = TheLevel.MinY = -1000;
+    TheLevel.MaxX = TheLevel.MaxY = 1000;
+  }
+  void TearDown() override {
+    ForgetLevelData();
+    CurObject = LastObject = -1;
+  }
+};
+
+TEST_P(ThingRowCases, ChangesTheThingAsOneUndoableStep) {
+  const ThingRowCase& c = GetParam();
+  const Thing t0 = TheLevel.Things[0], t1 = TheLevel.Things[1];
+  Thing expected = t0;
+  if (c.change) c.change(expected);
+  const bool changes = expected != t0;
+  Push(M(319 - 30, 239 - 30, 0) + K(KeyEnter) + c.answer + K(0x1071));  // Q
+  headless::SetMousePresent(true);
+  InitGfx();
+  CheckMouseDriver();
+  EditorLoop();
+  TermGfx();
+  EXPECT_TRUE(headless::QueueEmpty()) << "the loop ended before the script did";
+  EXPECT_EQ(TheLevel.Things[0], expected);
+  EXPECT_EQ(TheLevel.Things[1], t1);
+  EXPECT_EQ(MadeChanges, changes ? 1 : 0);
+  EXPECT_EQ(headless::BeepCount(), c.beeps);
+  EXPECT_EQ(UndoLastStep(), changes);
+  EXPECT_EQ(TheLevel.Things[0], t0);
+  EXPECT_EQ(TheLevel.Things[1], t1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ThingRowCases,
+    testing::Values(ThingRowCase{"TypeFromAClassMenu", T("123"), [](Thing& t) { t.type = 3001; },
+                                 0},
+                    ThingRowCase{"TypeTyped",
+                                 T("16") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) +
+                                     K(KeyBackspace) + T("42") + K(KeyEnter),
+                                 [](Thing& t) { t.type = 42; }, 0},
+                    ThingRowCase{"TypeClassMenuEscBeeps", T("1") + K(KeyEsc), nullptr, 1},
+                    ThingRowCase{"TypeThingsMenuEscBeeps", T("14") + K(KeyEsc), nullptr, 1},
+                    ThingRowCase{"TypeNumberEscIsSilent", T("16") + T("1") + K(KeyEsc), nullptr, 0},
+                    ThingRowCase{"TypeChosenAgainIsNoChange", T("121"), nullptr, 0},
+                    ThingRowCase{"Angle", T("27"), [](Thing& t) { t.angle = 0; }, 0},
+                    ThingRowCase{"AngleEscBeeps", T("2") + K(KeyEsc), nullptr, 1},
+                    ThingRowCase{"AngleChosenAgainIsNoChange", T("21"), nullptr, 0},
+                    ThingRowCase{"WhenAppears", T("35"), [](Thing& t) { t.when = 5; }, 0},
+                    ThingRowCase{"WhenAppearsEscBeeps", T("3") + K(KeyEsc), nullptr, 1},
+                    ThingRowCase{"MainMenuEscBeeps", K(KeyEsc), nullptr, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Real data: Freedoom's first level
