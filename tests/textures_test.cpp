@@ -362,6 +362,39 @@ TEST_F(FreedoomTextures, ChooserShowsTheTypedTextTheHighlightAndTheSize) {
   EXPECT_TRUE(TextAt(f, 133, 105 + 244, std::to_string(p.w) + "x" + std::to_string(p.h), 0));
 }
 
+// The highlighted name stays in the list's 24 rows: a jump from far away
+// brings it to the middle row, a step past the first or last row scrolls the
+// list by one, and the end of the list stays at the bottom.
+TEST_F(FreedoomTextures, ChooserKeepsTheHighlightedNameInView) {
+  auto repeat = [](uint16_t key, int times) {
+    Script s;
+    for (int i = 0; i < times; i++) s = s + K(key);
+    return s;
+  };
+  struct Case {
+    const char* start;
+    Script keys;
+    const char* shown;
+    int row;
+  };
+  const Case cases[] = {
+      {"STARTAN3", T("COMP"), "COMP2", 12},            // 71 to 21
+      {"-", repeat(KeyDown, 24), "COMPSTA2", 23},      // 0 to 24
+      {"STARTAN3", repeat(KeyUp, 13), "REDWALL1", 0},  // 71, in row 12, to 58
+      {"STARTAN3", K(KeyEnd), "WOODSKUL", 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SetName(TheLevel.SideDefs[0].tex3, c.start);
+    ClearScreen();
+    Push(T("3") + c.keys + K(KeyEsc));
+    EditSideDefInfo();
+    auto f = Snapshot();
+    EXPECT_TRUE(TextAt(f, 52, 124 + 10 * c.row, c.shown, 14));
+  }
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
 TEST_F(FreedoomTextures, MousePointerShowsWhileTheChooserWaits) {
   CheckMouseDriver();
   ASSERT_EQ(UseMouse, 1);
