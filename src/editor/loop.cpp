@@ -13,11 +13,11 @@
 #include "core/error.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/modes.h"
 #include "editor/mouse.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
 #include "level/level.h"
-#include "level/records.h"
 #include "level/undo.h"
 #include "platform/platform.h"
 
@@ -46,48 +46,20 @@ uint16_t MouseButtonKey(int buttons) {
   }
 }
 
-// While Ins or the left button holds a thing or a vertex, it is moved to the
-// map position under the pointer on every pass, before the map is redrawn,
-// so that it follows the pointer as it moves.
+// While Ins or the left button holds an object, the current mode moves it to
+// the map position under the pointer on every pass, before the map is
+// redrawn, so that it follows the pointer as it moves.
 //
 // The drag's undo step notes the object as it was picked up at the first
 // change. The level counts as changed from the pick-up on, even when the
 // object is dropped where it was.
 void DragCurrentObject() {
-  if (EditMode == OBJ_THINGS && CurObject >= 0 && CurObject < TheLevel.NumThings) {
-    Thing moved = TheLevel.Things[CurObject];
-    moved.xpos = PointerMapX();
-    moved.ypos = PointerMapY();
-    ChangeRecord(CurObject, moved);
-  } else if (EditMode == OBJ_VERTEXES && CurObject >= 0 && CurObject < TheLevel.NumVertexes) {
-    ChangeRecord(CurObject, Vertex{PointerMapX(), PointerMapY()});
-  }
+  const EditingMode* mode = CurrentMode();
+  if (mode && mode->dragTo && CurrentObjectExists())
+    mode->dragTo(CurObject, PointerMapX(), PointerMapY());
   NoteLevelChange();
   MadeChanges = 1;
   RedrawMap = 1;
-}
-
-// A dragged vertex has been dropped: every segment that starts or ends at it
-// points in a new direction. Segments naming a vertex outside the array are
-// left as they are.
-void RecomputeSegAngles(int vertex) {
-  for (int n = 0; n < TheLevel.NumSegs; n++) {
-    Seg& seg = TheLevel.Segs[n];
-    if (seg.start != vertex && seg.end != vertex) continue;
-    if (seg.start < 0 || seg.start >= TheLevel.NumVertexes || seg.end < 0 ||
-        seg.end >= TheLevel.NumVertexes)
-      continue;
-    const int dx = TheLevel.Vertexes[seg.end].x - TheLevel.Vertexes[seg.start].x;
-    const int dy = TheLevel.Vertexes[seg.end].y - TheLevel.Vertexes[seg.start].y;
-    Seg turned = seg;
-    turned.angle = static_cast<int16_t>(ComputeAngle(dx, dy));
-    ChangeRecord(n, turned);
-  }
-}
-
-// Closes the step of the command that just changed the level.
-void EndChangeStep() {
-  if (EndUndoStep()) NoteLevelChange();
 }
 
 // A drag ends: its step holds the object as picked up and as dropped.
@@ -105,47 +77,13 @@ void LevelStepped() {
   RedrawMap = 1;
 }
 
-// Enter: the property editor of the current mode.
+// Enter: the current mode's property editor; a mode without one beeps.
 void EditCurrentObject() {
-  switch (EditMode) {
-    case OBJ_THINGS:
-      if (CurObject < 0 || CurObject >= TheLevel.NumThings) {
-        // Over nothing: the default thing given to new things.
-        EditThingInfo(&DefType, &DefAngle, &DefWhen);
-      } else {
-        // The level counts as changed only when a field does.
-        BeginUndoStep();
-        Thing thing = TheLevel.Things[CurObject];
-        int type = thing.type, angle = thing.angle, when = thing.when;
-        EditThingInfo(&type, &angle, &when);
-        thing.type = static_cast<int16_t>(type);
-        thing.angle = static_cast<int16_t>(angle);
-        thing.when = static_cast<int16_t>(when);
-        ChangeRecord(CurObject, thing);
-        EndChangeStep();
-      }
-      break;
-    case OBJ_LINEDEFS:
-    case OBJ_SIDEDEFS:
-    case OBJ_SECTORS:
-      // Whatever one answer of the editor changed in these arrays is one step.
-      BeginUndoStep();
-      WatchRecords(RecordType::LineDef);
-      WatchRecords(RecordType::SideDef);
-      WatchRecords(RecordType::Sector);
-      if (EditMode == OBJ_LINEDEFS)
-        EditLineDefInfo();
-      else if (EditMode == OBJ_SIDEDEFS)
-        EditSideDefInfo();
-      else
-        EditSectorInfo();
-      EndChangeStep();
-      MadeChanges = 1;
-      break;
-    default:
-      Beep();  // vertexes and segments have no property editor
-      break;
-  }
+  const EditingMode* mode = CurrentMode();
+  if (mode && mode->enter)
+    mode->enter();
+  else
+    Beep();
 }
 
 // Ins: drop or pick up the object under the pointer, or insert a new one.
@@ -153,7 +91,8 @@ void EditCurrentObject() {
 void InsertOrDrag() {
   if (CurObject >= 0) {
     if (DragObject) {
-      if (EditMode == OBJ_VERTEXES) RecomputeSegAngles(CurObject);
+      const EditingMode* mode = CurrentMode();
+      if (mode && mode->drop && CurrentObjectExists()) mode->drop(CurObject);
       EndDrag();
     } else {
       BeginUndoStep();
@@ -169,15 +108,6 @@ void InsertOrDrag() {
     DragObject = 0;
     RedrawMap = 1;
   }
-}
-
-// Tab and Shift-Tab step through the editing modes in order, from the last
-// round to the first and back.
-ObjectType NextMode(ObjectType mode) {
-  return mode >= OBJ_SECTORS ? OBJ_THINGS : static_cast<ObjectType>(mode + 1);
-}
-ObjectType PreviousMode(ObjectType mode) {
-  return mode <= OBJ_THINGS ? OBJ_SECTORS : static_cast<ObjectType>(mode - 1);
 }
 
 void ChangeMode(ObjectType mode) {
