@@ -702,6 +702,7 @@ TEST_F(EditorLoopTest, DeletingTheLastThingLeavesAnEmptyLevelThatTakesANewOne) {
 // The key table is tried in order, the first row that matches and whose
 // condition holds acting: each key below keeps the meaning the editor gave it,
 // also where its character and its scan code would match different rows.
+// A key that closes the help (on either page) is not handed to the editor.
 struct ScriptKey {
   uint16_t code;
   bool shifted = false;
@@ -790,7 +791,31 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   0},
         OrderCase{
-            "CtrlShiftZWithNothingToRedoBeeps", {{KeyCtrlZ, true}}, false, 10, 1, 239, 2, 0, 1}),
+            "CtrlShiftZWithNothingToRedoBeeps", {{KeyCtrlZ, true}}, false, 10, 1, 239, 2, 0, 1},
+        // F1, F1 and a key: the help's two pages, then back in the editor
+        // with nothing changed by the key that closed the second page.
+        OrderCase{"HelpBothPagesThenIns", {{KeyF1}, {KeyF1}, {KeyIns}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenF1", {{KeyF1}, {KeyF1}, {KeyF1}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenTab", {{KeyF1}, {KeyF1}, {KeyTab}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenCtrlZ",
+                  {{KeyIns}, {KeyF1}, {KeyF1}, {KeyCtrlZ}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  3,
+                  1,
+                  0},
+        OrderCase{"HelpFirstPageThenPlus", {{KeyF1}, {KeyPlus}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenQKeepsEditing",
+                  {{KeyF1}, {KeyF1}, {KeyQ}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  2,
+                  0,
+                  0}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 // A row's match: by character, one or two of them, whatever the scan code;

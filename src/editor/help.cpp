@@ -1,24 +1,31 @@
 // The help screen: a box over the map listing the editor's keys and mouse
-// buttons for the current mode and the object under the pointer. It waits for
-// one key, which is discarded, and asks the editor to repaint.
+// buttons for the current mode and the object under the pointer. F1 on it
+// turns to a second page, which lists the keys added beyond the original
+// editor's from the key table (editor/keys.h). Any other key, and any key on
+// the second page, closes the help; that key is discarded, and the editor is
+// asked to repaint.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/modes.h"
 #include "editor/mouse.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The box both pages are drawn in, and the line that says how to leave.
+// The box both pages are drawn in, headed by the program's name; the colour
+// is left at light cyan for the page's title.
 void DrawHelpBox() {
   DrawScreenBox3D(140, 100, 500, 380);
   setcolor(LightCyan);
   DrawScreenText(240, 122, "Varnel");
 }
 
+// The last line of both pages.
 void DrawHelpFooter() {
   setcolor(Yellow);
   DrawScreenText(150, 365, "Press any key to return to the editor...");
@@ -60,14 +67,35 @@ void DrawFirstPage() {
   DrawHelpFooter();
 }
 
+// One line for each key of the table added beyond the original editor's, in
+// the table's order, the names in a column as wide as the longest.
+void DrawMoreKeysPage() {
+  DrawHelpBox();
+  DrawScreenText(268, 135, "- More keys -");
+  int width = 0;
+  for (const EditorKey& key : EditorKeys())
+    if (key.origin == KeyOrigin::Added) width = std::max(width, static_cast<int>(strlen(key.name)));
+  setcolor(Black);
+  int y = 165;
+  for (const EditorKey& key : EditorKeys()) {
+    if (key.origin != KeyOrigin::Added) continue;
+    DrawScreenText(150, y, "%-*s - %s", width, key.name, key.help);
+    y += 10;
+  }
+  DrawHelpFooter();
+}
+
 }  // namespace
 
 void DisplayHelp() {
   if (UseMouse) HideMousePointer();
 
   DrawFirstPage();
-  // The key only closes the help; the editor never sees it.
-  (void)ReadKey();
+  // The key only turns the page or closes the help; the editor never sees it.
+  if (ScanCode(ReadKey()) == ScanCode(KeyF1)) {
+    DrawMoreKeysPage();
+    (void)ReadKey();
+  }
 
   if (UseMouse) ShowMousePointer();
   RedrawMap = 1;
