@@ -1,14 +1,19 @@
 // The help screen: its box and lines in each situation, checked by rendering
-// every expected line again with the same font at the same place, and the
-// key that closes it.
+// every expected line again with the same font at the same place, the key
+// that closes it, and the second page that F1 turns to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "level/level.h"
 #include "level/records.h"
@@ -23,6 +28,7 @@ namespace {
 using fixture::ClearLevel;
 using fixture::SetArray;
 
+using fixture::At;
 using fixture::Frame;
 using fixture::Snapshot;
 using fixture::TextDiff;
@@ -197,5 +203,114 @@ TEST_F(HelpTest, MouseClickDoesNotCloseAndTheKeyIsConsumed) {
   EXPECT_TRUE(headless::PointerShown());
   EXPECT_EQ(RedrawMap, 1);
 }
+
+// The keys the second page lists: the table's rows added beyond the
+// original editor's, in the table's order.
+std::vector<const EditorKey*> AddedKeys() {
+  std::vector<const EditorKey*> added;
+  for (const EditorKey& key : EditorKeys())
+    if (key.origin == KeyOrigin::Added) added.push_back(&key);
+  return added;
+}
+
+// Black pixels of the frame in the rows from y0 to y1 inside the box.
+int InkBetween(const Frame& shot, int y0, int y1) {
+  int ink = 0;
+  for (int y = y0; y <= y1; y++)
+    for (int x = 142; x < 498; x++) ink += At(shot, x, y) == 0;
+  return ink;
+}
+
+TEST(HelpKeyTable, TheAddedKeysAreTheUndoRedoAndSaveKeys) {
+  std::set<std::string> names;
+  for (const EditorKey* key : AddedKeys()) names.insert(key->name);
+  EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S"}));
+  for (const EditorKey& key : EditorKeys()) {
+    SCOPED_TRACE(key.name);
+    EXPECT_GT(strlen(key.name), 0u);
+    EXPECT_GT(strlen(key.help), 0u);
+  }
+}
+
+// F1 on the first page turns to the second: the same box, its title, a line
+// for every added key of the table, the names in one column, and the line
+// that says how to leave. The frame is saved to be looked at.
+TEST_F(HelpTest, F1TurnsToAPageOfEveryAddedKey) {
+  EditMode = OBJ_THINGS;
+  headless::PushKey(KeyF1);
+  headless::PushKey('q');
+  DisplayHelp();
+  EXPECT_TRUE(headless::QueueEmpty());
+  EXPECT_EQ(RedrawMap, 1);
+  const Frame shot = Snapshot();
+  EXPECT_TRUE(headless::SavePng(std::string(TEST_BUILD_DIR) + "/help_more_keys.png"));
+
+  EXPECT_EQ(shot[100 * ScreenWidth + 140], 15);
+  EXPECT_EQ(shot[380 * ScreenWidth + 300], 8);
+  EXPECT_EQ(TextDiff(shot, 240, 122, "Varnel", 11), 0);
+  EXPECT_EQ(TextDiff(shot, 268, 135, "- More keys -", 11), 0);
+  EXPECT_EQ(TextDiff(shot, 150, 365, "Press any key to return to the editor...", 14), 0);
+  // Nothing of the first page is left.
+  EXPECT_GT(TextDiff(shot, 248, 135, "- Things Editor -", 11), 0);
+  EXPECT_GT(TextDiff(shot, 150, 205, "Other useful keys are:", 0), 0);
+
+  const std::vector<const EditorKey*> added = AddedKeys();
+  ASSERT_FALSE(added.empty());
+  size_t width = 0;
+  for (const EditorKey* key : added) width = std::max(width, strlen(key->name));
+  int y = 165;
+  for (const EditorKey* key : added) {
+    std::string line = key->name;
+    line.resize(width, ' ');
+    line += std::string(" - ") + key->help;
+    EXPECT_EQ(TextDiff(shot, 150, y, line, 0), 0) << line;
+    EXPECT_LE(150 + 8 * static_cast<int>(line.size()), 497) << "past the box: " << line;
+    y += 10;
+  }
+  EXPECT_LE(y, 355) << "the lines run into the last one";
+  // Below the last key, nothing until the last line.
+  EXPECT_EQ(InkBetween(shot, y, 362), 0);
+  EXPECT_GT(InkBetween(shot, 165, y - 1), 0);
+  // The undo line as the user reads it.
+  EXPECT_EQ(TextDiff(shot, 150, 165, "Ctrl-Z       - Undo the last change.", 0), 0);
+}
+
+// The second page closes on any key, F1 too; the first page closes on any
+// key but F1, and stays on the screen as it was drawn.
+struct CloseCase {
+  const char* name;
+  std::vector<uint16_t> keys;
+  bool secondPage;  // the page left on the screen
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpCloseCases : public HelpTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(HelpCloseCases, OneKeyClosesEachPage) {
+  const CloseCase& c = GetParam();
+  EditMode = OBJ_THINGS;
+  for (uint16_t key : c.keys) headless::PushKey(key);
+  headless::PushKey(KeyF1);  // left for the editor
+  DisplayHelp();
+  EXPECT_FALSE(headless::QueueEmpty());
+  EXPECT_EQ(ReadKey(), KeyF1) << "the help took more keys than its pages";
+  EXPECT_EQ(RedrawMap, 1);
+  const Frame shot = Snapshot();
+  EXPECT_EQ(TextDiff(shot, 268, 135, "- More keys -", 11) == 0, c.secondPage);
+  EXPECT_EQ(TextDiff(shot, 248, 135, "- Things Editor -", 11) == 0, !c.secondPage);
+  EXPECT_EQ(headless::BeepCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HelpCloseCases,
+    testing::Values(CloseCase{"FirstPageByCtrlZ", {KeyCtrlZ}, false},
+                    CloseCase{"FirstPageByIns", {KeyIns}, false},
+                    CloseCase{"FirstPageByShiftTab", {KeyShiftTab}, false},
+                    CloseCase{"FirstPageByF2", {0x3C00}, false},
+                    CloseCase{"FirstPageBySemicolonWhoseCodeIsF1sScanCode", {0x003B}, false},
+                    CloseCase{"SecondPageByF1", {KeyF1, KeyF1}, true},
+                    CloseCase{"SecondPageByEsc", {KeyF1, KeyEsc}, true},
+                    CloseCase{"SecondPageByCtrlS", {KeyF1, KeyCtrlS}, true}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

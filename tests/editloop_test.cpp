@@ -2,11 +2,14 @@
 // headless backend.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "level/level.h"
 #include "level/records.h"
@@ -694,6 +697,155 @@ TEST_F(EditorLoopTest, DeletingTheLastThingLeavesAnEmptyLevelThatTakesANewOne) {
   ASSERT_EQ(TheLevel.NumThings, 1);
   EXPECT_EQ(TheLevel.Things[0].type, 3004);
   EXPECT_EQ(TheLevel.Things[0].xpos, 300);
+}
+
+// The key table is tried in order, the first row that matches and whose
+// condition holds acting: each key below keeps the meaning the editor gave it,
+// also where its character and its scan code would match different rows.
+// A key that closes the help (on either page) is not handed to the editor.
+struct ScriptKey {
+  uint16_t code;
+  bool shifted = false;
+};
+struct OrderCase {
+  const char* name;
+  std::vector<ScriptKey> keys;  // Q follows unless the keys quit
+  bool quits;
+  int scale, editMode, pointerY, numThings, madeChanges, beeps;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorKeyOrderTest : public EditorLoopTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(EditorKeyOrderTest, EachKeyKeepsItsMeaning) {
+  const OrderCase& c = GetParam();
+  for (const ScriptKey& k : c.keys) headless::PushKey(k.code, k.shifted);
+  if (!c.quits) headless::PushKey(KeyQ);
+  Run(false);
+  EXPECT_EQ(SaveChanges, 1);
+  EXPECT_EQ(Scale, c.scale);
+  EXPECT_EQ(EditMode, c.editMode);
+  EXPECT_EQ(MoveSpeed, 20);
+  EXPECT_EQ(PointerX, 319);
+  EXPECT_EQ(PointerY, c.pointerY);
+  EXPECT_EQ(TheLevel.NumThings, c.numThings);
+  EXPECT_EQ(MadeChanges, c.madeChanges);
+  EXPECT_EQ(headless::BeepCount(), c.beeps);
+  EXPECT_EQ(DragObject, 0);
+  EXPECT_EQ(RedrawMap, 0) << "the map was repainted after the last command";
+  EXPECT_EQ(FramePixel(300, 110), 0) << "no help box is left on the map";
+}
+
+constexpr uint16_t KeypadPlus = 0x4E2B, KeypadMinus = 0x4A2D, KeypadTwo = 0x5032,
+                   KeypadZero = 0x5230, KeypadPoint = 0x532E, KeypadEnter = 0xE00D,
+                   CtrlEnter = 0x1C0A;
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, EditorKeyOrderTest,
+    testing::Values(
+        // Q is told by its character before anything else is looked at.
+        OrderCase{"QWithF1sScanCodeQuits", {{0x3B71}}, true, 10, 1, 239, 2, 0, 0},
+        OrderCase{"QWithInssScanCodeQuits", {{0x5251}}, true, 10, 1, 239, 2, 0, 0},
+        OrderCase{"KeypadPlusZoomsIn", {{KeypadPlus}}, false, 9, 1, 239, 2, 0, 0},
+        OrderCase{"KeypadMinusZoomsOut", {{KeypadMinus}}, false, 11, 1, 239, 2, 0, 0},
+        OrderCase{"KeypadTwoMovesDown", {{KeypadTwo}}, false, 10, 1, 259, 2, 0, 0},
+        OrderCase{"ShiftedTabIsStillTab", {{KeyTab, true}}, false, 10, 2, 239, 2, 0, 0},
+        OrderCase{"KeypadEnterIsEnter",
+                  {{KeyTab}, {KeyTab}, {KeyTab}, {KeypadEnter}},
+                  false,
+                  10,
+                  4,
+                  239,
+                  2,
+                  0,
+                  1},
+        OrderCase{"CtrlEnterIsNoKey", {{CtrlEnter}}, false, 10, 1, 239, 2, 0, 1},
+        OrderCase{"KeypadZeroInserts", {{KeypadZero}}, false, 10, 1, 239, 3, 1, 0},
+        OrderCase{"KeypadPointDeletesWhatIsUnderThePointer",
+                  {{KeyIns}, {KeypadPoint}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  2,
+                  1,
+                  0},
+        OrderCase{"CtrlZUndoes", {{KeyIns}, {KeyCtrlZ}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"CtrlZWithNothingToUndoBeeps", {{KeyCtrlZ}}, false, 10, 1, 239, 2, 0, 1},
+        OrderCase{"CtrlShiftZRedoes",
+                  {{KeyIns}, {KeyCtrlZ}, {KeyCtrlZ, true}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  3,
+                  1,
+                  0},
+        OrderCase{"ShiftedCtrlYRedoes",
+                  {{KeyIns}, {KeyCtrlZ}, {KeyCtrlY, true}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  3,
+                  1,
+                  0},
+        OrderCase{
+            "CtrlShiftZWithNothingToRedoBeeps", {{KeyCtrlZ, true}}, false, 10, 1, 239, 2, 0, 1},
+        // F1, F1 and a key: the help's two pages, then back in the editor
+        // with nothing changed by the key that closed the second page.
+        OrderCase{"HelpBothPagesThenIns", {{KeyF1}, {KeyF1}, {KeyIns}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenF1", {{KeyF1}, {KeyF1}, {KeyF1}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenTab", {{KeyF1}, {KeyF1}, {KeyTab}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenCtrlZ",
+                  {{KeyIns}, {KeyF1}, {KeyF1}, {KeyCtrlZ}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  3,
+                  1,
+                  0},
+        OrderCase{"HelpFirstPageThenPlus", {{KeyF1}, {KeyPlus}}, false, 10, 1, 239, 2, 0, 0},
+        OrderCase{"HelpBothPagesThenQKeepsEditing",
+                  {{KeyF1}, {KeyF1}, {KeyQ}},
+                  false,
+                  10,
+                  1,
+                  239,
+                  2,
+                  0,
+                  0}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// A row's match: by character, one or two of them, whatever the scan code;
+// or by scan code, whatever the character. A key that types no character
+// matches no row told by a character.
+TEST(KeyMatchTest, ByCharacterOrByScanCode) {
+  struct Case {
+    KeyMatch match;
+    uint16_t key;
+    bool matches;
+  };
+  const Case cases[] = {
+      {ByChar('+', '='), 0x0D2B, true},          // +
+      {ByChar('+', '='), 0x0D3D, true},          // =
+      {ByChar('+', '='), 0x4E2B, true},          // keypad +
+      {ByChar('+', '='), 0x0D2D, false},         // -
+      {ByChar('K'), 0x256B, false},              // k
+      {ByChar('K'), 0x2500, false},              // no character
+      {ByChar(CharCode(KeyTab)), 0x1709, true},  // Ctrl-I
+      {ByChar(CharCode(KeyTab)), KeyShiftTab, false},
+      {ByScan(ScanCode(KeyF1)), KeyF1, true},
+      {ByScan(ScanCode(KeyF1)), 0x3B71, true},   // any character
+      {ByScan(ScanCode(KeyF1)), 0x003B, false},  // the scan code's number as a character
+      {ByScan(ScanCode(KeyIns)), 0x5230, true},  // keypad 0
+      {ByScan(ScanCode(KeyShiftTab)), KeyTab, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.key);
+    EXPECT_EQ(KeyMatches(c.match, c.key), c.matches);
+  }
 }
 
 }  // namespace

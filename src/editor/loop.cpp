@@ -1,8 +1,8 @@
-// The map editor loop: polls the mouse and the keyboard, keeps the pointer,
-// the view and the editing mode, finds the object under the pointer, drags
-// things and vertexes, repaints the map when something changed, and turns
-// keys and mouse buttons into commands until the user quits with Q or
-// abandons the edit with Esc.
+// The map editor loop: polls the mouse and the keyboard, keeps the pointer
+// and the view, finds the object under the pointer or moves the one dragged,
+// repaints the map when something changed, and hands keys and mouse buttons
+// to the key table (editor/keys.cpp) until the user quits with Q or abandons
+// the edit with Esc.
 //
 // Each pass acts on at most one key or mouse button change. The loop never
 // sleeps by itself: KeyWaiting, called on every pass, shows the new drawing
@@ -10,14 +10,13 @@
 // editor does not spin.
 #include <cstdint>
 
-#include "core/error.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
 #include "level/level.h"
-#include "level/records.h"
 #include "level/undo.h"
 #include "platform/platform.h"
 
@@ -44,262 +43,6 @@ uint16_t MouseButtonKey(int buttons) {
     default:
       return DragObject ? MouseIns : 0;  // release drops what is dragged
   }
-}
-
-// While Ins or the left button holds a thing or a vertex, it is moved to the
-// map position under the pointer on every pass, before the map is redrawn,
-// so that it follows the pointer as it moves.
-//
-// The drag's undo step notes the object as it was picked up at the first
-// change. The level counts as changed from the pick-up on, even when the
-// object is dropped where it was.
-void DragCurrentObject() {
-  if (EditMode == OBJ_THINGS && CurObject >= 0 && CurObject < TheLevel.NumThings) {
-    Thing moved = TheLevel.Things[CurObject];
-    moved.xpos = PointerMapX();
-    moved.ypos = PointerMapY();
-    ChangeRecord(CurObject, moved);
-  } else if (EditMode == OBJ_VERTEXES && CurObject >= 0 && CurObject < TheLevel.NumVertexes) {
-    ChangeRecord(CurObject, Vertex{PointerMapX(), PointerMapY()});
-  }
-  NoteLevelChange();
-  MadeChanges = 1;
-  RedrawMap = 1;
-}
-
-// A dragged vertex has been dropped: every segment that starts or ends at it
-// points in a new direction. Segments naming a vertex outside the array are
-// left as they are.
-void RecomputeSegAngles(int vertex) {
-  for (int n = 0; n < TheLevel.NumSegs; n++) {
-    Seg& seg = TheLevel.Segs[n];
-    if (seg.start != vertex && seg.end != vertex) continue;
-    if (seg.start < 0 || seg.start >= TheLevel.NumVertexes || seg.end < 0 ||
-        seg.end >= TheLevel.NumVertexes)
-      continue;
-    const int dx = TheLevel.Vertexes[seg.end].x - TheLevel.Vertexes[seg.start].x;
-    const int dy = TheLevel.Vertexes[seg.end].y - TheLevel.Vertexes[seg.start].y;
-    Seg turned = seg;
-    turned.angle = static_cast<int16_t>(ComputeAngle(dx, dy));
-    ChangeRecord(n, turned);
-  }
-}
-
-// Closes the step of the command that just changed the level.
-void EndChangeStep() {
-  if (EndUndoStep()) NoteLevelChange();
-}
-
-// A drag ends: its step holds the object as picked up and as dropped.
-void EndDrag() {
-  if (!DragObject) return;
-  DragObject = 0;
-  EndChangeStep();
-}
-
-// After an undo or redo the level counts as changed unless it is back as it
-// was last saved (or loaded).
-void LevelStepped() {
-  MadeChanges = AtSavedStep() ? 0 : 1;
-  NoteLevelChange();
-  RedrawMap = 1;
-}
-
-// Enter: the property editor of the current mode.
-void EditCurrentObject() {
-  switch (EditMode) {
-    case OBJ_THINGS:
-      if (CurObject < 0 || CurObject >= TheLevel.NumThings) {
-        // Over nothing: the default thing given to new things.
-        EditThingInfo(&DefType, &DefAngle, &DefWhen);
-      } else {
-        // The level counts as changed only when a field does.
-        BeginUndoStep();
-        Thing thing = TheLevel.Things[CurObject];
-        int type = thing.type, angle = thing.angle, when = thing.when;
-        EditThingInfo(&type, &angle, &when);
-        thing.type = static_cast<int16_t>(type);
-        thing.angle = static_cast<int16_t>(angle);
-        thing.when = static_cast<int16_t>(when);
-        ChangeRecord(CurObject, thing);
-        EndChangeStep();
-      }
-      break;
-    case OBJ_LINEDEFS:
-    case OBJ_SIDEDEFS:
-    case OBJ_SECTORS:
-      // Whatever one answer of the editor changed in these arrays is one step.
-      BeginUndoStep();
-      WatchRecords(RecordType::LineDef);
-      WatchRecords(RecordType::SideDef);
-      WatchRecords(RecordType::Sector);
-      if (EditMode == OBJ_LINEDEFS)
-        EditLineDefInfo();
-      else if (EditMode == OBJ_SIDEDEFS)
-        EditSideDefInfo();
-      else
-        EditSectorInfo();
-      EndChangeStep();
-      MadeChanges = 1;
-      break;
-    default:
-      Beep();  // vertexes and segments have no property editor
-      break;
-  }
-}
-
-// Ins: drop or pick up the object under the pointer, or insert a new one.
-// A drag is one step of the history, from pick-up to drop.
-void InsertOrDrag() {
-  if (CurObject >= 0) {
-    if (DragObject) {
-      if (EditMode == OBJ_VERTEXES) RecomputeSegAngles(CurObject);
-      EndDrag();
-    } else {
-      BeginUndoStep();
-      DragObject = 1;
-    }
-  } else {
-    // Ins over nothing counts as a change in every mode, also where it
-    // beeps and inserts nothing.
-    MadeChanges = 1;
-    BeginUndoStep();
-    InsertObject(EditMode);
-    EndChangeStep();
-    DragObject = 0;
-    RedrawMap = 1;
-  }
-}
-
-// Tab and Shift-Tab step through the editing modes in order, from the last
-// round to the first and back.
-ObjectType NextMode(ObjectType mode) {
-  return mode >= OBJ_SECTORS ? OBJ_THINGS : static_cast<ObjectType>(mode + 1);
-}
-ObjectType PreviousMode(ObjectType mode) {
-  return mode <= OBJ_THINGS ? OBJ_SECTORS : static_cast<ObjectType>(mode - 1);
-}
-
-void ChangeMode(ObjectType mode) {
-  EditMode = mode;
-  LastObject = -1;
-  EndDrag();
-  RedrawMap = 1;
-}
-
-// Ctrl-Z: the last step is undone; a drag under way ends first, so that it
-// is the step undone and the object goes back where it was picked up.
-void UndoCommand() {
-  EndDrag();
-  if (!UndoLastStep()) {
-    Beep();
-    return;
-  }
-  LevelStepped();
-}
-
-// Ctrl-Y, Ctrl-Shift-Z: the step undone last is done again. Nothing can be
-// redone while a drag is under way: it is a new change.
-void RedoCommand() {
-  if (DragObject || !RedoNextStep()) {
-    Beep();
-    return;
-  }
-  LevelStepped();
-}
-
-// Ctrl-S: the level is saved now, as Q saves it, and the editing goes on.
-// It is written also when nothing changed: the user asked for the file.
-void SaveCommand() {
-  EndDrag();
-  if (UseMouse) HideMousePointer();
-  SaveLevelInPlace();
-  if (UseMouse) ShowMousePointer();
-  MadeChanges = 0;
-  MarkUndoSaved();
-  NoteLevelSaved();
-  RedrawMap = 1;
-}
-
-// Esc after a change: asks before the edit is thrown away. True when the user
-// confirms with Y.
-bool ConfirmAbandon() {
-  if (UseMouse) HideMousePointer();
-  DrawScreenBox3D(80, 220, 560, 250);
-  setcolor(14);
-  DrawScreenText(91, 232, "Really abandon edit? (Y to confirm, any other key aborts)");
-  const int c = CharCode(ReadKey());
-  if (c == 'Y' || c == 'y') return true;
-  if (UseMouse) ShowMousePointer();
-  RedrawMap = 1;
-  return false;
-}
-
-// Handles one key. Returns false when the loop ends. The tests run in a fixed
-// order and the first whose test and condition both hold acts; a key that
-// matches nothing beeps. Keys that type a character (Esc, Tab, Enter, the
-// Ctrl letters) are told by it whatever their scan code; the others by their
-// scan code whatever their character.
-bool HandleKey(uint16_t key) {
-  const int c = CharCode(key), scan = ScanCode(key);
-  if (c == 'Q' || c == 'q') {
-    SaveChanges = 1;
-    return false;
-  }
-  if (c == CharCode(KeyEsc)) {
-    if (!MadeChanges) return false;
-    return !ConfirmAbandon();
-  }
-  if (scan == ScanCode(KeyF1)) {
-    DisplayHelp();
-  } else if ((c == '+' || c == '=') && Scale > 1) {
-    Scale--;
-    RedrawMap = 1;
-  } else if ((c == '-' || c == '_') && Scale < 20) {
-    Scale++;
-    RedrawMap = 1;
-  } else if (scan == ScanCode(KeyUp) && PointerY >= MoveSpeed) {
-    PointerY -= MoveSpeed;
-  } else if (scan == ScanCode(KeyDown) && PointerY + MoveSpeed <= ScreenHeight - 1) {
-    PointerY += MoveSpeed;
-  } else if (scan == ScanCode(KeyLeft) && PointerX >= MoveSpeed) {
-    PointerX -= MoveSpeed;
-  } else if (scan == ScanCode(KeyRight) && PointerX + MoveSpeed <= ScreenWidth - 1) {
-    PointerX += MoveSpeed;
-  } else if (c == CharCode(KeySpace)) {
-    MoveSpeed = MoveSpeed == 1 ? 20 : 1;
-  } else if (c == CharCode(KeyTab)) {
-    ChangeMode(NextMode(EditMode));
-  } else if (scan == ScanCode(KeyShiftTab)) {
-    ChangeMode(PreviousMode(EditMode));
-  } else if (c == 'K') {
-    // The keyboard pointer for the rest of this editing run.
-    if (UseMouse) HideMousePointer();
-    UseMouse = 0;
-  } else if (c == CharCode(KeyEnter)) {
-    EditCurrentObject();
-    RedrawMap = 1;
-  } else if (scan == ScanCode(KeyDel) && CurObject >= 0) {
-    // Del over an object counts as a change in every mode, also where it
-    // beeps and deletes nothing.
-    MadeChanges = 1;
-    EndDrag();
-    BeginUndoStep();
-    DeleteObject(EditMode, CurObject);
-    EndChangeStep();
-    RedrawMap = 1;
-  } else if (scan == ScanCode(KeyIns)) {
-    InsertOrDrag();
-  } else if (c == CharCode(KeyCtrlZ) && !KeyShifted()) {
-    UndoCommand();
-  } else if (c == CharCode(KeyCtrlY) || c == CharCode(KeyCtrlZ)) {
-    RedoCommand();
-  } else if (c == CharCode(KeyCtrlS)) {
-    SaveCommand();
-  } else {
-    Beep();
-  }
-  return true;
 }
 
 // Moves the keyboard pointer by (dx, dy), erasing the cross before and

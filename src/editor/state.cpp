@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "editor/modes.h"
 #include "level/records.h"
 // The editor's state, shared by the editor's modules, and the names of the
 // object types.
@@ -16,19 +17,9 @@ int SaveChanges = 0;
 int DefType = 3004, DefAngle = 270, DefWhen = 7;
 
 const char* GetEditObjectType() {
+  if (const EditingMode* mode = FindMode(EditMode)) return mode->name;
+  // The object types that are no editing modes.
   switch (EditMode) {
-    case OBJ_THINGS:
-      return "Things";
-    case OBJ_LINEDEFS:
-      return "LineDefs";
-    case OBJ_SIDEDEFS:
-      return "SideDefs";
-    case OBJ_VERTEXES:
-      return "Vertexes";
-    case OBJ_SEGS:
-      return "Segments";
-    case OBJ_SECTORS:
-      return "Sectors";
     case OBJ_SSECTORS:
       return "Sub-sectors";
     case OBJ_NODES:
