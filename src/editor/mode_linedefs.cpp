@@ -40,7 +40,7 @@ void DrawLineDefsInfo() {
   DrawScreenText(5, 470, "Sector tag: %d", ld.tag);
 }
 
-void EditLineDef() { RunWatchedPropertyEditor(EditLineDefInfo); }
+void EditLineDef() { RunPropertyEditor(EditLineDefInfo); }
 
 }  // namespace
 

@@ -53,7 +53,7 @@ void DrawSectorsInfo() {
   DrawScreenText(5, 470, "LineDef tag:   %d", sc.tag);
 }
 
-void EditSector() { RunWatchedPropertyEditor(EditSectorInfo); }
+void EditSector() { RunPropertyEditor(EditSectorInfo); }
 
 }  // namespace
 

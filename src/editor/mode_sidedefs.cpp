@@ -44,7 +44,7 @@ void DrawSideDefsInfo() {
   DrawScreenText(5, 470, "Texture below:  %s", WadName(sd.tex2).c_str());
 }
 
-void EditSideDef() { RunWatchedPropertyEditor(EditSideDefInfo); }
+void EditSideDef() { RunPropertyEditor(EditSideDefInfo); }
 
 }  // namespace
 

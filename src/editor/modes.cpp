@@ -64,11 +64,10 @@ void EndChangeStep() {
   if (EndUndoStep()) NoteLevelChange();
 }
 
-void RunWatchedPropertyEditor(void (*editor)()) {
+void RunPropertyEditor(void (*editor)()) {
+  // The editor changes its record through the level-edit layer, which
+  // notes the change in this step.
   BeginUndoStep();
-  WatchRecords(RecordType::LineDef);
-  WatchRecords(RecordType::SideDef);
-  WatchRecords(RecordType::Sector);
   editor();
   EndChangeStep();
   MadeChanges = 1;

@@ -95,10 +95,10 @@ bool LastObjectExists();
 // Closes the undo step of the command that just changed the level, and
 // notes the change for the recovery copy when the step was kept.
 void EndChangeStep();
-// Runs a property editor that changes line definitions, side definitions
-// or sectors: whatever one answer changed in these arrays is one undo step,
-// and the level counts as changed whatever the answer.
-void RunWatchedPropertyEditor(void (*editor)());
+// Runs a property editor of a line definition, side definition or sector:
+// what one answer changed is one undo step, and the level counts as changed
+// whatever the answer.
+void RunPropertyEditor(void (*editor)());
 
 // The map drawing the modes share (editor/draw.cpp). Records that name a
 // vertex, side definition or sector outside its array are skipped.

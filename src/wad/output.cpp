@@ -35,13 +35,9 @@ struct ScratchFile {
 };
 std::vector<ScratchFile> ScratchFiles;
 
-}  // namespace
-
 // The file a path names once its symbolic links are followed (the path
 // itself when it is not a link), also when the last link points to a file
 // that does not exist yet. A chain of more than 40 links is left as it is.
-namespace {
-
 std::string FollowLinks(std::string path) {
   for (int hops = 0; hops < 40; hops++) {
     struct stat link;
