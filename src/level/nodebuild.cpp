@@ -29,6 +29,7 @@
 #include "level/level.h"
 #include "level/records.h"
 #include "platform/platform.h"
+#include "wad/levelentries.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
 #include "wad/wadwrite.h"
@@ -202,15 +203,11 @@ void Put16(Bytes& b, size_t at, int v) {
   b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-enum { THINGS = 1, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP };
-constexpr const char* EntryNames[11] = {"",         "THINGS", "LINEDEFS", "SIDEDEFS",
-                                        "VERTEXES", "SEGS",   "SSECTORS", "NODES",
-                                        "SECTORS",  "REJECT", "BLOCKMAP"};
 constexpr int MaxRecords = 32767;
 
 struct PatchLevel {
   char marker[8];
-  Bytes entry[11];  // entry[0], the marker, stays empty
+  Bytes entry[LevelEntries];  // by position; the marker's stays empty
 };
 
 bool ReadWhole(const char* path, Bytes& bytes) {
@@ -230,18 +227,19 @@ bool ReadWhole(const char* path, Bytes& bytes) {
 // bytes are not one.
 bool ParseLevel(const Bytes& file, PatchLevel& level) {
   if (file.size() < 12 || std::memcmp(file.data(), "PWAD", 4) != 0) return false;
-  if (GetLE32(file.data() + 4) != 11) return false;
+  if (GetLE32(file.data() + 4) != LevelEntries) return false;
   int64_t dir = GetLE32(file.data() + 8);
-  if (dir < 12 || dir + 11 * 16 > static_cast<int64_t>(file.size())) return false;
-  for (int n = 0; n < 11; n++) {
+  if (dir < 12 || dir + LevelEntries * 16 > static_cast<int64_t>(file.size())) return false;
+  for (int n = 0; n < LevelEntries; n++) {
     const uint8_t* d = file.data() + dir + 16 * n;
     int64_t start = GetLE32(d), size = GetLE32(d + 4);
     if (start < 0 || size < 0 || start + size > static_cast<int64_t>(file.size())) return false;
-    if (n == 0) {
+    if (n == EntryMarker) {
       std::memcpy(level.marker, d + 8, 8);
       continue;
     }
-    if (std::strncmp(reinterpret_cast<const char*>(d + 8), EntryNames[n], 8) != 0) return false;
+    if (std::strncmp(reinterpret_cast<const char*>(d + 8), LevelEntryNames[n], 8) != 0)
+      return false;
     level.entry[n].assign(file.begin() + start, file.begin() + start + size);
   }
   return true;
@@ -261,14 +259,14 @@ bool ParseLevel(const Bytes& file, PatchLevel& level) {
 std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& rebuilt,
                   const std::string& name) {
   if (std::memcmp(saved.marker, built.marker, 8) != 0) return name + " wrote another level";
-  for (int n : {THINGS, SIDEDEFS, SECTORS})
+  for (int n : {EntryThings, EntrySideDefs, EntrySectors})
     if (built.entry[n] != saved.entry[n])
-      return name + " changed the " + std::string(EntryNames[n]);
-  const Bytes &inLines = saved.entry[LINEDEFS], &inVerts = saved.entry[VERTEXES];
-  const Bytes &outLines = built.entry[LINEDEFS], &outVerts = built.entry[VERTEXES];
-  const Bytes& outSegs = built.entry[SEGS];
-  const Bytes& outSub = built.entry[SSECTORS];
-  const Bytes& outNodes = built.entry[NODES];
+      return name + " changed the " + std::string(LevelEntryNames[n]);
+  const Bytes &inLines = saved.entry[EntryLineDefs], &inVerts = saved.entry[EntryVertexes];
+  const Bytes &outLines = built.entry[EntryLineDefs], &outVerts = built.entry[EntryVertexes];
+  const Bytes& outSegs = built.entry[EntrySegs];
+  const Bytes& outSub = built.entry[EntrySSectors];
+  const Bytes& outNodes = built.entry[EntryNodes];
   if (outLines.size() % 14 || outVerts.size() % 4 || outSegs.size() % 12 || outSub.size() % 4 ||
       outNodes.size() % 28 ||
       (outNodes.size() >= 4 && (std::memcmp(outNodes.data(), "XNOD", 4) == 0 ||
@@ -278,7 +276,7 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
   const size_t outLineCount = outLines.size() / 14, outVertCount = outVerts.size() / 4;
   const size_t segCount = outSegs.size() / 12, subCount = outSub.size() / 4,
                nodeCount = outNodes.size() / 28;
-  const size_t sectorCount = saved.entry[SECTORS].size() / 26;
+  const size_t sectorCount = saved.entry[EntrySectors].size() / 26;
   if (subCount == 0 || segCount == 0) return name + " wrote no sub-sectors";
 
   // The lines: the builder's are the saved ones in order, less some of zero
@@ -342,13 +340,13 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
       if ((child & 0x8000) ? (child & 0x7FFF) >= subCount : child >= nodeCount)
         return name + " wrote nodes of missing children";
     }
-  if (built.entry[REJECT].size() != (sectorCount * sectorCount + 7) / 8)
+  if (built.entry[EntryReject].size() != (sectorCount * sectorCount + 7) / 8)
     return name + " wrote no REJECT";
 
   // The blockmap: its header, an offset for each block, and each block's
   // list (a 0, line numbers, 0xFFFF). Lists may be shared, so every word is
   // renumbered once.
-  Bytes blockmap = built.entry[BLOCKMAP];
+  Bytes blockmap = built.entry[EntryBlockmap];
   if (blockmap.size() < 8) return name + " wrote no BLOCKMAP";
   const size_t words = blockmap.size() / 2;
   const long cols = Get16(blockmap, 4), rows = Get16(blockmap, 6);
@@ -372,40 +370,27 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
   }
 
   rebuilt = saved;
-  rebuilt.entry[VERTEXES] = std::move(verts);
-  rebuilt.entry[SEGS] = std::move(segs);
-  rebuilt.entry[SSECTORS] = outSub;
-  rebuilt.entry[NODES] = outNodes;
-  rebuilt.entry[REJECT] = built.entry[REJECT];
-  rebuilt.entry[BLOCKMAP] = std::move(blockmap);
+  rebuilt.entry[EntryVertexes] = std::move(verts);
+  rebuilt.entry[EntrySegs] = std::move(segs);
+  rebuilt.entry[EntrySSectors] = outSub;
+  rebuilt.entry[EntryNodes] = outNodes;
+  rebuilt.entry[EntryReject] = built.entry[EntryReject];
+  rebuilt.entry[EntryBlockmap] = std::move(blockmap);
   return std::string();
 }
 
 // Writes the level over the patch file's contents, in the layout of every
 // saved patch.
 void WritePatch(FILE* file, const PatchLevel& level) {
-  uint8_t header[12];
-  uint8_t directory[11 * 16] = {};
-  int32_t offset = 12;
-  for (int n = 0; n < 11; n++) {
-    int32_t size = static_cast<int32_t>(level.entry[n].size());
-    PutLE32(directory + 16 * n, offset);
-    PutLE32(directory + 16 * n + 4, size);
-    if (n == 0)
-      std::memcpy(directory + 8, level.marker, 8);
-    else
-      std::strncpy(reinterpret_cast<char*>(directory + 16 * n + 8), EntryNames[n], 8);
-    offset += size;
-  }
-  PutWadHeader(header, "PWAD", 11, offset);
   if (std::fseek(file, 0, SEEK_SET) != 0) ProgError("error writing to file");
-  WriteBytes(file, header, 12);
-  for (int n = 1; n < 11; n++)
-    WriteBytes(file, level.entry[n].data(), static_cast<int32_t>(level.entry[n].size()));
-  WriteBytes(file, directory, sizeof directory);
-  if (std::fflush(file) != 0 ||
-      ftruncate(fileno(file), static_cast<off_t>(offset) + static_cast<off_t>(sizeof directory)) !=
-          0)
+  WadWriter wad;
+  StartWad(wad, file, "PWAD");
+  AddWadEntry(wad, level.marker, nullptr, 0);
+  for (int n = EntryThings; n < LevelEntries; n++)
+    AddWadEntry(wad, LevelEntryNames[n], level.entry[n].data(),
+                static_cast<int32_t>(level.entry[n].size()));
+  FinishWad(wad);
+  if (std::fflush(file) != 0 || ftruncate(fileno(file), static_cast<off_t>(wad.size)) != 0)
     ProgError("error writing to file");
 }
 
@@ -469,11 +454,11 @@ std::string Rebuild(FILE* patch, const char* outfile, const char* levelName,
   // The level in memory is the level in the file: the vertexes with the
   // split points, and the new segments and sub-sectors, so that a later
   // save of it without a geometry change writes the same level.
-  ReplaceArray(TheLevel.Vertexes, TheLevel.NumVertexes, rebuilt.entry[VERTEXES]);
-  ReplaceArray(TheLevel.Segs, TheLevel.NumSegs, rebuilt.entry[SEGS]);
-  ReplaceArray(TheLevel.SSectors, TheLevel.NumSSectors, rebuilt.entry[SSECTORS]);
-  const Bytes &nodes = rebuilt.entry[NODES], &reject = rebuilt.entry[REJECT],
-              &blockmap = rebuilt.entry[BLOCKMAP];
+  ReplaceArray(TheLevel.Vertexes, TheLevel.NumVertexes, rebuilt.entry[EntryVertexes]);
+  ReplaceArray(TheLevel.Segs, TheLevel.NumSegs, rebuilt.entry[EntrySegs]);
+  ReplaceArray(TheLevel.SSectors, TheLevel.NumSSectors, rebuilt.entry[EntrySSectors]);
+  const Bytes &nodes = rebuilt.entry[EntryNodes], &reject = rebuilt.entry[EntryReject],
+              &blockmap = rebuilt.entry[EntryBlockmap];
   HoldRebuiltEntries(nodes.data(), nodes.size(), reject.data(), reject.size(), blockmap.data(),
                      blockmap.size());
   return std::string();
