@@ -5,13 +5,6 @@
 // editor) are kept as they were written, so that only derived data changes.
 #include "level/nodebuild.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +18,7 @@
 
 #include "core/error.h"
 #include "core/memory.h"
-#include "core/signals.h"
+#include "core/process.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "platform/platform.h"
@@ -44,18 +37,6 @@ using Bytes = std::vector<uint8_t>;
 // Running the builder
 // ---------------------------------------------------------------------------
 
-// A stop asked for by the user while the builder runs: the builder is killed
-// and the temporary files removed before the signal takes its course.
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile sig_atomic_t StopSignal = 0;
-void OnStopSignal(int sig) { StopSignal = sig; }
-
-long long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 std::string Duration(int ms) {
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + " seconds";
   return std::to_string(ms) + " ms";
@@ -63,129 +44,33 @@ std::string Duration(int ms) {
 
 // Runs the program args[0] (found on the PATH when it has no slash) with the
 // arguments as they are, no shell between, standard input from /dev/null and
-// its output silenced, for at most `limitMs`. Returns the cause when it does
-// not end with status 0, or an empty text.
+// its output silenced, for at most `limitMs`. A stop asked for by the user
+// meanwhile kills it, and the temporary files are removed before the signal
+// takes its course. Returns the cause when it does not end with status 0, or
+// an empty text.
 std::string RunBuilder(const std::vector<std::string>& args, int limitMs) {
   const std::string& name = args[0];
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-
-  // The child reports a failed exec through this pipe; a successful exec
-  // closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return name + " could not be started";
-  int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devnull < 0) {
-    close(report[0]);
-    close(report[1]);
-    return name + " could not be started";
+  const ChildResult result =
+      RunChild({argv.data(), ChildOutput::Silenced, limitMs, ChildStops::KillChild});
+  switch (result.end) {
+    case ChildEnd::NotStarted:
+    case ChildEnd::Lost:
+      return result.execFailed && result.error == ENOENT ? name + " not found"
+                                                         : name + " could not be started";
+    case ChildEnd::Exited:
+      if (result.status == 0) return std::string();
+      return name + " failed (exit status " + std::to_string(result.status) + ")";
+    case ChildEnd::Signalled:
+      return name + " crashed (signal " + std::to_string(result.status) + ")";
+    case ChildEnd::TimedOut:
+      return name + " ran for more than " + Duration(limitMs);
+    case ChildEnd::Stopped:
+      return name + " was stopped";
   }
-
-  sigset_t stops, old;
-  sigemptyset(&stops);
-  for (int sig : StopSignals) sigaddset(&stops, sig);
-  pthread_sigmask(SIG_BLOCK, &stops, &old);
-  struct sigaction previous[std::size(StopSignals)];
-  bool installed[std::size(StopSignals)] = {};
-  for (size_t i = 0; i < std::size(StopSignals); i++) {
-    sigaction(StopSignals[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler == SIG_IGN) continue;  // an ignored stop stays ignored
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    installed[i] = sigaction(StopSignals[i], &sa, nullptr) == 0;
-  }
-
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(devnull, STDIN_FILENO);
-    dup2(devnull, STDOUT_FILENO);
-    dup2(devnull, STDERR_FILENO);
-    for (size_t i = 0; i < std::size(StopSignals); i++)
-      if (installed[i]) signal(StopSignals[i], SIG_DFL);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    execvp(argv[0], argv.data());
-    int error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
-  close(devnull);
-
-  std::string cause;
-  if (pid < 0) {
-    cause = name + " could not be started";
-  } else {
-    int error = 0;
-    ssize_t got;
-    do got = read(report[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
-    int status = 0;
-    if (got == static_cast<ssize_t>(sizeof error)) {
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      cause = error == ENOENT ? name + " not found" : name + " could not be started";
-    } else {
-      // Wait for the end of the child, or the time limit, or a stop: with a
-      // descriptor of the process where the system has them, otherwise by
-      // looking every 10 ms. The stop signals are let through only while
-      // waiting, so that none is missed between the check and the wait.
-      int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-      const long long deadline = NowMs() + limitMs;
-      bool ended = false;
-      for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          ended = true;
-          break;
-        }
-        if (StopSignal) break;
-        long long left = deadline - NowMs();
-        if (left <= 0) {
-          cause = name + " ran for more than " + Duration(limitMs);
-          break;
-        }
-        long long wait = left < (pidfd >= 0 ? 100 : 10) ? left : (pidfd >= 0 ? 100 : 10);
-        timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-        pollfd fd{pidfd, POLLIN, 0};
-        ppoll(pidfd >= 0 ? &fd : nullptr, pidfd >= 0 ? 1 : 0, &ts, &old);
-      }
-      if (!ended) {
-        kill(pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-      } else if (WIFSIGNALED(status)) {
-        cause = name + " crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-      } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        cause = name + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-      }
-      if (pidfd >= 0) close(pidfd);
-    }
-  }
-  close(report[0]);
-
-  for (size_t i = 0; i < std::size(StopSignals); i++)
-    if (installed[i]) sigaction(StopSignals[i], &previous[i], nullptr);
-  if (StopSignal) {
-    int sig = StopSignal;
-    StopSignal = 0;
-    cause = name + " was stopped";
-    bool ends = false;
-    for (size_t i = 0; i < std::size(StopSignals); i++)
-      if (StopSignals[i] == sig) ends = previous[i].sa_handler == SIG_DFL;
-    // A signal that ends the program: the temporary files go first. One
-    // with a handler of its own reaches that handler, and the save goes on.
-    if (ends) DiscardOutputFiles();
-    raise(sig);  // delivered as the mask is restored
-    if (ends) {
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-      _exit(128 + sig);  // not reached: the signal ended the program
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return cause;
+  return name + " could not be started";
 }
 
 // ---------------------------------------------------------------------------
