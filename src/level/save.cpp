@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -48,12 +47,6 @@ struct LevelPart {
   MDirPtr copy;                              // the entry copied, when `data` is nullptr
 };
 
-template <class T>
-LevelPart Records(LevelEntry n, const T* records, int16_t count) {
-  return {LevelEntryNames[n], RecordBytes(count, sizeof(T)),  records,
-          sizeof(T),          levelrecords::SwapFileOrder<T>, nullptr};
-}
-
 // NODES, REJECT or BLOCKMAP, named as the node that stands at its place:
 // as rebuilt at an earlier save of this edit, which goes with the segments
 // and sub-sectors in memory, or else as the master directory has it.
@@ -64,6 +57,16 @@ LevelPart Derived(const MDirPtr nodes[LevelEntries], LevelEntry n) {
 }
 
 LevelPart Empty(const char* name) { return {name, 0, nullptr, 0, nullptr, nullptr}; }
+
+template <class T>
+LevelPart Records(LevelEntry n, const T* records, int16_t count) {
+  LevelPart part = Empty(LevelEntryNames[n]);
+  part.size = RecordBytes(count, sizeof(T));
+  part.data = records;
+  part.recordSize = sizeof(T);
+  part.toFileOrder = levelrecords::SwapFileOrder<T>;
+  return part;
+}
 
 // The entries of the level in file order, the seven loaded ones from memory
 // and NODES, REJECT and BLOCKMAP as Derived finds them. Without `derived`
