@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/memory.h"
 #include "drivers.h"
 
 struct FatalExit {
@@ -105,12 +106,15 @@ inline void QuietStdout() {
 }
 
 // What every harness does once before its first input: console output
-// silenced, the scripted display (a beep is counted, not played), the leak
+// silenced, the scripted display (a beep is counted, not played), memory
+// running out as the program's fatal error (as main() has it; the fuzzer's
+// sanitizer reports exhausted memory before the handler would run), the leak
 // check before statics go, the scratch folder, and the check that the
 // program reports its heap blocks.
 inline void Initialize() {
   QuietStdout();
   headless::Reset();
+  InstallOutOfMemoryHandler();
   CheckLeaksBeforeStaticsGo();
   Dir();
   CheckBlockHooks();

@@ -1,12 +1,15 @@
 #include "console/console.h"
+#include "core/memory.h"
 #include "core/signals.h"
 #include "platform/platform.h"
 #include "wad/masterdir.h"
-// Varnel's entry point: the window module as the display, options, banner,
-// command line, WAD files, prompt, clean end.
+// Varnel's entry point: the window module as the display, memory running out
+// as a fatal error, options, banner, command line, WAD files, prompt, clean
+// end.
 
 int main(int argc, char* argv[]) {
   UseWindowModule();
+  InstallOutOfMemoryHandler();
   ParseOptions(argc, argv);
   InstallStopHandlers();
   Credits(stdout);

@@ -5,10 +5,7 @@
 #include "console/play.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/process.h"
 #include "wad/masterdir.h"
 #include "wad/wadfile.h"
 
@@ -101,74 +99,31 @@ const char* FindEngineProgram(const char* path, const char* gamesdir) {
 
 #ifndef VARNEL_FUZZING
 void RunEngine(char* const argv[]) {
-  // A pipe closed on exec tells whether the engine started: the child
-  // writes errno to it only when execvp fails.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(errno), ChooseEngine);
-    return;
+  // The engine's output is its own; Ctrl-C and Ctrl-\ typed into it reach
+  // Varnel too, as the same terminal's foreground, and are meant for the
+  // engine only.
+  const ChildResult result =
+      RunChild({argv, ChildOutput::Passed, NoTimeLimit, ChildStops::IgnoreTerminalKeys});
+  switch (result.end) {
+    case ChildEnd::NotStarted:
+      std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(result.error),
+                  ChooseEngine);
+      break;
+    case ChildEnd::Lost:
+      std::printf("[Lost track of \"%s\": %s.]\n", argv[0], std::strerror(result.error));
+      break;
+    case ChildEnd::Exited:
+      if (result.status != 0)
+        std::printf("[\"%s\" ended with status %d.]\n", argv[0], result.status);
+      break;
+    case ChildEnd::Signalled:
+      std::printf("[\"%s\" was ended by signal %d (%s).]\n", argv[0], result.status,
+                  strsignal(result.status));
+      break;
+    case ChildEnd::TimedOut:  // neither without a time limit nor caught stops
+    case ChildEnd::Stopped:
+      break;
   }
-
-  // Ctrl-C and Ctrl-\ typed into the engine reach Varnel too, as the same
-  // terminal's foreground; they are meant for the engine only.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldint, oldquit;
-  sigaction(SIGINT, &ignore, &oldint);
-  sigaction(SIGQUIT, &ignore, &oldquit);
-
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &oldint, nullptr);
-    sigaction(SIGQUIT, &oldquit, nullptr);
-    // The engine does not read Varnel's standard input: the next lines of
-    // a scripted session are Varnel's commands.
-    int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, STDIN_FILENO) < 0) {
-      int error = errno;
-      ssize_t written = write(report[1], &error, sizeof error);
-      (void)written;
-      _exit(127);
-    }
-    if (null != STDIN_FILENO) close(null);
-    execvp(argv[0], argv);
-    int error = errno;
-    ssize_t written = write(report[1], &error, sizeof error);
-    (void)written;
-    _exit(127);
-  }
-  int forkError = errno;
-  close(report[1]);
-
-  if (pid < 0) {
-    std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(forkError),
-                ChooseEngine);
-  } else {
-    int error = 0;
-    ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    int status = 0;
-    pid_t ended;
-    while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (got == static_cast<ssize_t>(sizeof error)) {
-      std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(error), ChooseEngine);
-    } else if (ended < 0) {
-      std::printf("[Lost track of \"%s\": %s.]\n", argv[0], std::strerror(errno));
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-      std::printf("[\"%s\" ended with status %d.]\n", argv[0], WEXITSTATUS(status));
-    } else if (WIFSIGNALED(status)) {
-      std::printf("[\"%s\" was ended by signal %d (%s).]\n", argv[0], WTERMSIG(status),
-                  strsignal(WTERMSIG(status)));
-    }
-  }
-  close(report[0]);
-  sigaction(SIGINT, &oldint, nullptr);
-  sigaction(SIGQUIT, &oldquit, nullptr);
 }
 #endif
 

@@ -58,10 +58,6 @@ long long NumberValue(const char* word) {
   return negative ? -value : value;
 }
 
-bool IsCommand(const char* word, const char* full, const char* abbreviation) {
-  return std::strcmp(word, full) == 0 || (abbreviation && std::strcmp(word, abbreviation) == 0);
-}
-
 // Output files of the listings, and every other file written, must not be
 // one of the WAD files being read.
 bool RefuseOpenFile(const char* name) {
@@ -81,26 +77,7 @@ void WriteListingFile(const char* name, Body body) {
   CommitOutputFile(file);
 }
 
-void ShowHelp() {
-  std::printf("?                                 -- to display this text\n");
-  std::printf("B[uild] <WadFile>                 -- to build a new main WAD file\n");
-  // The form of EDIT that fits the open main WAD.
-  if (MapLevels)
-    std::printf("E[dit] <map> <WadFile>            -- to edit a game level saving results to\n");
-  else
-    std::printf("E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n");
-  std::printf("                                          a patch wad file\n");
-  std::printf("L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n");
-  std::printf("M[aster] [outfile]                -- to list the master directory\n");
-  if (MapLevels)
-    std::printf("P[lay] <map>                      -- to try a game level in a DOOM engine\n");
-  else
-    std::printf("P[lay] <game> <level>             -- to try a game level in a DOOM engine\n");
-  std::printf("Q[uit]                            -- to quit\n");
-  std::printf("W[ads]                            -- to display the open wads\n");
-}
-
-void ShowWads() {
+void WadsCommand(char*[]) {
   WadPtr wad = WadFileList;
   if (!wad) return;
   std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
@@ -167,7 +144,7 @@ int GetLevelNumbers(char* words[], int16_t* game, int16_t* level) {
   return 2;
 }
 
-// `words` are the words after the command word, ended by nullptr.
+// Each command is given the words after the command word, ended by nullptr.
 void EditCommand(char* words[]) {
   int16_t game, level;
   int used = GetLevelNumbers(words, &game, &level);
@@ -187,7 +164,8 @@ void PlayCommand(char* words[]) {
   PlayLevel(game, level);
 }
 
-void BuildCommand(const char* filename) {
+void BuildCommand(char* words[]) {
+  const char* filename = words[0];
   if (!filename) {
     std::printf("[Wad file name argument missing.]\n");
     return;
@@ -196,7 +174,9 @@ void BuildCommand(const char* filename) {
   BuildNewMainWad(filename);
 }
 
-void ListCommand(const char* wadname, const char* outname) {
+void ListCommand(char* words[]) {
+  const char* wadname = words[0];
+  const char* outname = wadname ? words[1] : nullptr;
   if (!wadname) {
     std::printf("[Wad file name argument missing.]\n");
     return;
@@ -217,7 +197,8 @@ void ListCommand(const char* wadname, const char* outname) {
   WriteListingFile(outname, [wad](FILE* file) { ListFileDirectory(file, wad); });
 }
 
-void MasterCommand(const char* outname) {
+void MasterCommand(char* words[]) {
+  const char* outname = words[0];
   if (!outname) {
     ListMasterDirectory(stdout);
     return;
@@ -227,7 +208,9 @@ void MasterCommand(const char* outname) {
   WriteListingFile(outname, [](FILE* file) { ListMasterDirectory(file); });
 }
 
-void DumpCommand(char* entryname, const char* outname) {
+void DumpCommand(char* words[]) {
+  char* entryname = words[0];
+  const char* outname = entryname ? words[1] : nullptr;
   if (!entryname) {
     std::printf("[Object name argument missing.]\n");
     return;
@@ -242,7 +225,53 @@ void DumpCommand(char* entryname, const char* outname) {
   WriteListingFile(outname, [entryname](FILE* file) { DumpDirectoryEntry(file, entryname); });
 }
 
+void QuitCommand(char*[]) { std::printf("Goodbye...\n"); }
+
+void HelpCommand(char*[]);
+
+// The prompt's commands, in the order of the help. A command without help
+// lines is not listed there.
+constexpr PromptCommand PromptCommands[] = {
+    {"?", "?", HelpCommand, false, "?                                 -- to display this text\n",
+     nullptr},
+    {"BUILD", "B", BuildCommand, false,
+     "B[uild] <WadFile>                 -- to build a new main WAD file\n", nullptr},
+    {"EDIT", "E", EditCommand, false,
+     "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
+     "                                          a patch wad file\n",
+     "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
+     "                                          a patch wad file\n"},
+    {"LIST", "L", ListCommand, false,
+     "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n", nullptr},
+    {"MASTER", "M", MasterCommand, false,
+     "M[aster] [outfile]                -- to list the master directory\n", nullptr},
+    {"PLAY", "P", PlayCommand, false,
+     "P[lay] <game> <level>             -- to try a game level in a DOOM engine\n",
+     "P[lay] <map>                      -- to try a game level in a DOOM engine\n"},
+    {"QUIT", "Q", QuitCommand, true, "Q[uit]                            -- to quit\n", nullptr},
+    {"WADS", "W", WadsCommand, false,
+     "W[ads]                            -- to display the open wads\n", nullptr},
+    {"DUMP", "D", DumpCommand, false, nullptr, nullptr},
+};
+
+void HelpCommand(char*[]) {
+  for (const PromptCommand& command : PromptCommands) {
+    // The form of EDIT and PLAY that fits the open main WAD.
+    const char* help = MapLevels && command.mapHelp ? command.mapHelp : command.help;
+    if (help) std::fputs(help, stdout);
+  }
+}
+
 }  // namespace
+
+std::span<const PromptCommand> PromptCommandTable() { return PromptCommands; }
+
+const PromptCommand* FindPromptCommand(const char* word) {
+  for (const PromptCommand& command : PromptCommands)
+    if (std::strcmp(word, command.word) == 0 || std::strcmp(word, command.shortest) == 0)
+      return &command;
+  return nullptr;
+}
 
 void MainLoop() {
   char input[InputSize];
@@ -266,27 +295,12 @@ void MainLoop() {
     }
     UpperCase(com);
 
-    if (IsCommand(com, "?", nullptr)) {
-      ShowHelp();
-    } else if (IsCommand(com, "WADS", "W")) {
-      ShowWads();
-    } else if (IsCommand(com, "QUIT", "Q")) {
-      std::printf("Goodbye...\n");
-      return;
-    } else if (IsCommand(com, "EDIT", "E")) {
-      EditCommand(words + 1);
-    } else if (IsCommand(com, "PLAY", "P")) {
-      PlayCommand(words + 1);
-    } else if (IsCommand(com, "BUILD", "B")) {
-      BuildCommand(words[1]);
-    } else if (IsCommand(com, "LIST", "L")) {
-      ListCommand(words[1], words[2]);
-    } else if (IsCommand(com, "MASTER", "M")) {
-      MasterCommand(words[1]);
-    } else if (IsCommand(com, "DUMP", "D")) {
-      DumpCommand(words[1], words[2]);
-    } else {
+    const PromptCommand* command = FindPromptCommand(com);
+    if (!command) {
       std::printf("[Unknown command \"%s\"!]\n", com);
+      continue;
     }
+    command->run(words + 1);
+    if (command->quits) return;
   }
 }

@@ -48,3 +48,14 @@ void FreeMemory(void* block) {
   BlockGone(block);
   std::free(block);
 }
+
+namespace {
+// Called by operator new when it cannot allocate: a vector or a string that
+// cannot grow, anywhere in the program. The fatal error ends the program
+// (in the fuzzing build, it unwinds out of the allocation), so the
+// allocation is never tried again. Its clean-ups may allocate again; should
+// that fail too, the program ends at once (ProgError).
+void OutOfMemory() { ProgError("out of memory (cannot allocate working memory)"); }
+}  // namespace
+
+void InstallOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }

@@ -11,7 +11,10 @@ void* ResizeMemory(void* old, size_t size);
 void FreeMemory(void* block);
 
 // Makes an allocation failure inside the standard library (operator new) a
-// fatal error with its clean-ups, at start-up.
+// fatal error with its clean-ups, at start-up: "out of memory (cannot
+// allocate working memory)". Under AddressSanitizer, whose operator new
+// reports exhausted memory itself and never calls the handler, it has no
+// effect.
 void InstallOutOfMemoryHandler();
 
 #ifdef VARNEL_FUZZING

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "core/error.h"
 #include "core/memory.h"
 #include "level/records.h"
 #include "level/textures.h"
 #include "level/undo.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/wadfile.h"
 
@@ -39,9 +41,13 @@ struct LoadedEntry {
   size_t recordSize;
 };
 constexpr LoadedEntry LoadedEntries[] = {
-    {"THINGS", sizeof(Thing)},    {"LINEDEFS", sizeof(LineDef)}, {"SIDEDEFS", sizeof(SideDef)},
-    {"VERTEXES", sizeof(Vertex)}, {"SEGS", sizeof(Seg)},         {"SSECTORS", sizeof(SSector)},
-    {"SECTORS", sizeof(Sector)},
+    {LevelEntryNames[EntryThings], sizeof(Thing)},
+    {LevelEntryNames[EntryLineDefs], sizeof(LineDef)},
+    {LevelEntryNames[EntrySideDefs], sizeof(SideDef)},
+    {LevelEntryNames[EntryVertexes], sizeof(Vertex)},
+    {LevelEntryNames[EntrySegs], sizeof(Seg)},
+    {LevelEntryNames[EntrySSectors], sizeof(SSector)},
+    {LevelEntryNames[EntrySectors], sizeof(Sector)},
 };
 
 // Reads the entry of `node` into a new array of whole records; bytes after
@@ -63,8 +69,10 @@ void LoadArray(MDirPtr node, T*& array, int16_t& count) {
 // BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of THINGS.
 // Their records have other sizes, so such a level is refused, never misread.
 void RefuseOtherFormats(const char* levelname) {
+  // The ten entries and the one after them, where Hexen's BEHAVIOR stands.
   MDirPtr node = TheLevel.Level->next;
-  for (int n = 1; n <= 11 && node && !IsLevelMarker(node->dir.name); n++, node = node->next)
+  for (int n = EntryThings; n <= LevelEntries && node && !IsLevelMarker(node->dir.name);
+       n++, node = node->next)
     for (const char* entry : {"BEHAVIOR", "TEXTMAP"})
       if (std::strncmp(node->dir.name, entry, 8) == 0)
         ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
@@ -176,8 +184,8 @@ void ReadLevelData(int16_t game, int16_t level) {
 
   // Every entry is found and its size checked before anything is read, so
   // that a level that cannot be loaded whole is refused before any work.
-  MDirPtr nodes[7];
-  for (int i = 0; i < 7; i++) {
+  MDirPtr nodes[std::size(LoadedEntries)];
+  for (size_t i = 0; i < std::size(LoadedEntries); i++) {
     const LoadedEntry& e = LoadedEntries[i];
     MDirPtr node = FindLevelEntry(e.name);
     if (!node) ProgError("level %s has no %s entry", name, e.name);

@@ -5,13 +5,6 @@
 // editor) are kept as they were written, so that only derived data changes.
 #include "level/nodebuild.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +18,11 @@
 
 #include "core/error.h"
 #include "core/memory.h"
-#include "core/signals.h"
+#include "core/process.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "platform/platform.h"
+#include "wad/levelentries.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
 #include "wad/wadwrite.h"
@@ -43,18 +37,6 @@ using Bytes = std::vector<uint8_t>;
 // Running the builder
 // ---------------------------------------------------------------------------
 
-// A stop asked for by the user while the builder runs: the builder is killed
-// and the temporary files removed before the signal takes its course.
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile sig_atomic_t StopSignal = 0;
-void OnStopSignal(int sig) { StopSignal = sig; }
-
-long long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 std::string Duration(int ms) {
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + " seconds";
   return std::to_string(ms) + " ms";
@@ -62,129 +44,33 @@ std::string Duration(int ms) {
 
 // Runs the program args[0] (found on the PATH when it has no slash) with the
 // arguments as they are, no shell between, standard input from /dev/null and
-// its output silenced, for at most `limitMs`. Returns the cause when it does
-// not end with status 0, or an empty text.
+// its output silenced, for at most `limitMs`. A stop asked for by the user
+// meanwhile kills it, and the temporary files are removed before the signal
+// takes its course. Returns the cause when it does not end with status 0, or
+// an empty text.
 std::string RunBuilder(const std::vector<std::string>& args, int limitMs) {
   const std::string& name = args[0];
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-
-  // The child reports a failed exec through this pipe; a successful exec
-  // closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return name + " could not be started";
-  int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devnull < 0) {
-    close(report[0]);
-    close(report[1]);
-    return name + " could not be started";
+  const ChildResult result =
+      RunChild({argv.data(), ChildOutput::Silenced, limitMs, ChildStops::KillChild});
+  switch (result.end) {
+    case ChildEnd::NotStarted:
+    case ChildEnd::Lost:
+      return result.execFailed && result.error == ENOENT ? name + " not found"
+                                                         : name + " could not be started";
+    case ChildEnd::Exited:
+      if (result.status == 0) return std::string();
+      return name + " failed (exit status " + std::to_string(result.status) + ")";
+    case ChildEnd::Signalled:
+      return name + " crashed (signal " + std::to_string(result.status) + ")";
+    case ChildEnd::TimedOut:
+      return name + " ran for more than " + Duration(limitMs);
+    case ChildEnd::Stopped:
+      return name + " was stopped";
   }
-
-  sigset_t stops, old;
-  sigemptyset(&stops);
-  for (int sig : StopSignals) sigaddset(&stops, sig);
-  pthread_sigmask(SIG_BLOCK, &stops, &old);
-  struct sigaction previous[std::size(StopSignals)];
-  bool installed[std::size(StopSignals)] = {};
-  for (size_t i = 0; i < std::size(StopSignals); i++) {
-    sigaction(StopSignals[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler == SIG_IGN) continue;  // an ignored stop stays ignored
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    installed[i] = sigaction(StopSignals[i], &sa, nullptr) == 0;
-  }
-
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(devnull, STDIN_FILENO);
-    dup2(devnull, STDOUT_FILENO);
-    dup2(devnull, STDERR_FILENO);
-    for (size_t i = 0; i < std::size(StopSignals); i++)
-      if (installed[i]) signal(StopSignals[i], SIG_DFL);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    execvp(argv[0], argv.data());
-    int error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
-  close(devnull);
-
-  std::string cause;
-  if (pid < 0) {
-    cause = name + " could not be started";
-  } else {
-    int error = 0;
-    ssize_t got;
-    do got = read(report[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
-    int status = 0;
-    if (got == static_cast<ssize_t>(sizeof error)) {
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      cause = error == ENOENT ? name + " not found" : name + " could not be started";
-    } else {
-      // Wait for the end of the child, or the time limit, or a stop: with a
-      // descriptor of the process where the system has them, otherwise by
-      // looking every 10 ms. The stop signals are let through only while
-      // waiting, so that none is missed between the check and the wait.
-      int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-      const long long deadline = NowMs() + limitMs;
-      bool ended = false;
-      for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          ended = true;
-          break;
-        }
-        if (StopSignal) break;
-        long long left = deadline - NowMs();
-        if (left <= 0) {
-          cause = name + " ran for more than " + Duration(limitMs);
-          break;
-        }
-        long long wait = left < (pidfd >= 0 ? 100 : 10) ? left : (pidfd >= 0 ? 100 : 10);
-        timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-        pollfd fd{pidfd, POLLIN, 0};
-        ppoll(pidfd >= 0 ? &fd : nullptr, pidfd >= 0 ? 1 : 0, &ts, &old);
-      }
-      if (!ended) {
-        kill(pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-      } else if (WIFSIGNALED(status)) {
-        cause = name + " crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-      } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        cause = name + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-      }
-      if (pidfd >= 0) close(pidfd);
-    }
-  }
-  close(report[0]);
-
-  for (size_t i = 0; i < std::size(StopSignals); i++)
-    if (installed[i]) sigaction(StopSignals[i], &previous[i], nullptr);
-  if (StopSignal) {
-    int sig = StopSignal;
-    StopSignal = 0;
-    cause = name + " was stopped";
-    bool ends = false;
-    for (size_t i = 0; i < std::size(StopSignals); i++)
-      if (StopSignals[i] == sig) ends = previous[i].sa_handler == SIG_DFL;
-    // A signal that ends the program: the temporary files go first. One
-    // with a handler of its own reaches that handler, and the save goes on.
-    if (ends) DiscardOutputFiles();
-    raise(sig);  // delivered as the mask is restored
-    if (ends) {
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-      _exit(128 + sig);  // not reached: the signal ended the program
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return cause;
+  return name + " could not be started";
 }
 
 // ---------------------------------------------------------------------------
@@ -202,15 +88,11 @@ void Put16(Bytes& b, size_t at, int v) {
   b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-enum { THINGS = 1, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP };
-constexpr const char* EntryNames[11] = {"",         "THINGS", "LINEDEFS", "SIDEDEFS",
-                                        "VERTEXES", "SEGS",   "SSECTORS", "NODES",
-                                        "SECTORS",  "REJECT", "BLOCKMAP"};
 constexpr int MaxRecords = 32767;
 
 struct PatchLevel {
   char marker[8];
-  Bytes entry[11];  // entry[0], the marker, stays empty
+  Bytes entry[LevelEntries];  // by position; the marker's stays empty
 };
 
 bool ReadWhole(const char* path, Bytes& bytes) {
@@ -230,18 +112,19 @@ bool ReadWhole(const char* path, Bytes& bytes) {
 // bytes are not one.
 bool ParseLevel(const Bytes& file, PatchLevel& level) {
   if (file.size() < 12 || std::memcmp(file.data(), "PWAD", 4) != 0) return false;
-  if (GetLE32(file.data() + 4) != 11) return false;
+  if (GetLE32(file.data() + 4) != LevelEntries) return false;
   int64_t dir = GetLE32(file.data() + 8);
-  if (dir < 12 || dir + 11 * 16 > static_cast<int64_t>(file.size())) return false;
-  for (int n = 0; n < 11; n++) {
+  if (dir < 12 || dir + LevelEntries * 16 > static_cast<int64_t>(file.size())) return false;
+  for (int n = 0; n < LevelEntries; n++) {
     const uint8_t* d = file.data() + dir + 16 * n;
     int64_t start = GetLE32(d), size = GetLE32(d + 4);
     if (start < 0 || size < 0 || start + size > static_cast<int64_t>(file.size())) return false;
-    if (n == 0) {
+    if (n == EntryMarker) {
       std::memcpy(level.marker, d + 8, 8);
       continue;
     }
-    if (std::strncmp(reinterpret_cast<const char*>(d + 8), EntryNames[n], 8) != 0) return false;
+    if (std::strncmp(reinterpret_cast<const char*>(d + 8), LevelEntryNames[n], 8) != 0)
+      return false;
     level.entry[n].assign(file.begin() + start, file.begin() + start + size);
   }
   return true;
@@ -261,14 +144,14 @@ bool ParseLevel(const Bytes& file, PatchLevel& level) {
 std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& rebuilt,
                   const std::string& name) {
   if (std::memcmp(saved.marker, built.marker, 8) != 0) return name + " wrote another level";
-  for (int n : {THINGS, SIDEDEFS, SECTORS})
+  for (int n : {EntryThings, EntrySideDefs, EntrySectors})
     if (built.entry[n] != saved.entry[n])
-      return name + " changed the " + std::string(EntryNames[n]);
-  const Bytes &inLines = saved.entry[LINEDEFS], &inVerts = saved.entry[VERTEXES];
-  const Bytes &outLines = built.entry[LINEDEFS], &outVerts = built.entry[VERTEXES];
-  const Bytes& outSegs = built.entry[SEGS];
-  const Bytes& outSub = built.entry[SSECTORS];
-  const Bytes& outNodes = built.entry[NODES];
+      return name + " changed the " + std::string(LevelEntryNames[n]);
+  const Bytes &inLines = saved.entry[EntryLineDefs], &inVerts = saved.entry[EntryVertexes];
+  const Bytes &outLines = built.entry[EntryLineDefs], &outVerts = built.entry[EntryVertexes];
+  const Bytes& outSegs = built.entry[EntrySegs];
+  const Bytes& outSub = built.entry[EntrySSectors];
+  const Bytes& outNodes = built.entry[EntryNodes];
   if (outLines.size() % 14 || outVerts.size() % 4 || outSegs.size() % 12 || outSub.size() % 4 ||
       outNodes.size() % 28 ||
       (outNodes.size() >= 4 && (std::memcmp(outNodes.data(), "XNOD", 4) == 0 ||
@@ -278,7 +161,7 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
   const size_t outLineCount = outLines.size() / 14, outVertCount = outVerts.size() / 4;
   const size_t segCount = outSegs.size() / 12, subCount = outSub.size() / 4,
                nodeCount = outNodes.size() / 28;
-  const size_t sectorCount = saved.entry[SECTORS].size() / 26;
+  const size_t sectorCount = saved.entry[EntrySectors].size() / 26;
   if (subCount == 0 || segCount == 0) return name + " wrote no sub-sectors";
 
   // The lines: the builder's are the saved ones in order, less some of zero
@@ -342,13 +225,13 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
       if ((child & 0x8000) ? (child & 0x7FFF) >= subCount : child >= nodeCount)
         return name + " wrote nodes of missing children";
     }
-  if (built.entry[REJECT].size() != (sectorCount * sectorCount + 7) / 8)
+  if (built.entry[EntryReject].size() != (sectorCount * sectorCount + 7) / 8)
     return name + " wrote no REJECT";
 
   // The blockmap: its header, an offset for each block, and each block's
   // list (a 0, line numbers, 0xFFFF). Lists may be shared, so every word is
   // renumbered once.
-  Bytes blockmap = built.entry[BLOCKMAP];
+  Bytes blockmap = built.entry[EntryBlockmap];
   if (blockmap.size() < 8) return name + " wrote no BLOCKMAP";
   const size_t words = blockmap.size() / 2;
   const long cols = Get16(blockmap, 4), rows = Get16(blockmap, 6);
@@ -372,40 +255,27 @@ std::string Merge(const PatchLevel& saved, const PatchLevel& built, PatchLevel& 
   }
 
   rebuilt = saved;
-  rebuilt.entry[VERTEXES] = std::move(verts);
-  rebuilt.entry[SEGS] = std::move(segs);
-  rebuilt.entry[SSECTORS] = outSub;
-  rebuilt.entry[NODES] = outNodes;
-  rebuilt.entry[REJECT] = built.entry[REJECT];
-  rebuilt.entry[BLOCKMAP] = std::move(blockmap);
+  rebuilt.entry[EntryVertexes] = std::move(verts);
+  rebuilt.entry[EntrySegs] = std::move(segs);
+  rebuilt.entry[EntrySSectors] = outSub;
+  rebuilt.entry[EntryNodes] = outNodes;
+  rebuilt.entry[EntryReject] = built.entry[EntryReject];
+  rebuilt.entry[EntryBlockmap] = std::move(blockmap);
   return std::string();
 }
 
 // Writes the level over the patch file's contents, in the layout of every
 // saved patch.
 void WritePatch(FILE* file, const PatchLevel& level) {
-  uint8_t header[12];
-  uint8_t directory[11 * 16] = {};
-  int32_t offset = 12;
-  for (int n = 0; n < 11; n++) {
-    int32_t size = static_cast<int32_t>(level.entry[n].size());
-    PutLE32(directory + 16 * n, offset);
-    PutLE32(directory + 16 * n + 4, size);
-    if (n == 0)
-      std::memcpy(directory + 8, level.marker, 8);
-    else
-      std::strncpy(reinterpret_cast<char*>(directory + 16 * n + 8), EntryNames[n], 8);
-    offset += size;
-  }
-  PutWadHeader(header, "PWAD", 11, offset);
   if (std::fseek(file, 0, SEEK_SET) != 0) ProgError("error writing to file");
-  WriteBytes(file, header, 12);
-  for (int n = 1; n < 11; n++)
-    WriteBytes(file, level.entry[n].data(), static_cast<int32_t>(level.entry[n].size()));
-  WriteBytes(file, directory, sizeof directory);
-  if (std::fflush(file) != 0 ||
-      ftruncate(fileno(file), static_cast<off_t>(offset) + static_cast<off_t>(sizeof directory)) !=
-          0)
+  WadWriter wad;
+  StartWad(wad, file, "PWAD");
+  AddWadEntry(wad, level.marker, nullptr, 0);
+  for (int n = EntryThings; n < LevelEntries; n++)
+    AddWadEntry(wad, LevelEntryNames[n], level.entry[n].data(),
+                static_cast<int32_t>(level.entry[n].size()));
+  FinishWad(wad);
+  if (std::fflush(file) != 0 || ftruncate(fileno(file), static_cast<off_t>(wad.size)) != 0)
     ProgError("error writing to file");
 }
 
@@ -469,11 +339,11 @@ std::string Rebuild(FILE* patch, const char* outfile, const char* levelName,
   // The level in memory is the level in the file: the vertexes with the
   // split points, and the new segments and sub-sectors, so that a later
   // save of it without a geometry change writes the same level.
-  ReplaceArray(TheLevel.Vertexes, TheLevel.NumVertexes, rebuilt.entry[VERTEXES]);
-  ReplaceArray(TheLevel.Segs, TheLevel.NumSegs, rebuilt.entry[SEGS]);
-  ReplaceArray(TheLevel.SSectors, TheLevel.NumSSectors, rebuilt.entry[SSECTORS]);
-  const Bytes &nodes = rebuilt.entry[NODES], &reject = rebuilt.entry[REJECT],
-              &blockmap = rebuilt.entry[BLOCKMAP];
+  ReplaceArray(TheLevel.Vertexes, TheLevel.NumVertexes, rebuilt.entry[EntryVertexes]);
+  ReplaceArray(TheLevel.Segs, TheLevel.NumSegs, rebuilt.entry[EntrySegs]);
+  ReplaceArray(TheLevel.SSectors, TheLevel.NumSSectors, rebuilt.entry[EntrySSectors]);
+  const Bytes &nodes = rebuilt.entry[EntryNodes], &reject = rebuilt.entry[EntryReject],
+              &blockmap = rebuilt.entry[EntryBlockmap];
   HoldRebuiltEntries(nodes.data(), nodes.size(), reject.data(), reject.size(), blockmap.data(),
                      blockmap.size());
   return std::string();

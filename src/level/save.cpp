@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -15,6 +14,7 @@
 #include "level/nodebuild.h"
 #include "level/records.h"
 #include "level/undo.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
@@ -22,46 +22,93 @@
 
 namespace {
 
-// The marker and the ten entries of a level.
-constexpr int LevelEntries = 11;
-
-// Writes `count` records in their file layout.
-template <class T>
-void WriteRecords(FILE* file, const T* records, int16_t count, uint8_t* buffer) {
-  size_t total = count > 0 ? static_cast<size_t>(count) : 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    (void)buffer;
-    WriteBytes(file, records, static_cast<int32_t>(total * sizeof(T)));
-  } else {
-    // Whole records at a time through the buffer, their integers swapped.
-    const size_t perChunk = static_cast<size_t>(CopyChunk) / sizeof(T);
-    for (size_t n = 0; n < total;) {
-      size_t k = total - n < perChunk ? total - n : perChunk;
-      std::memcpy(buffer, records + n, k * sizeof(T));
-      levelrecords::SwapFileOrder<T>(buffer, k);
-      WriteBytes(file, buffer, static_cast<int32_t>(k * sizeof(T)));
-      n += k;
-    }
-  }
-}
-
 int32_t RecordBytes(int16_t count, size_t recordSize) {
   return count > 0 ? static_cast<int32_t>(count) * static_cast<int32_t>(recordSize) : 0;
 }
 
-// The rebuilt entry held in memory for position 7 (NODES), 9 (REJECT) or 10
-// (BLOCKMAP) of a level, or nullptr when that entry comes from the master
-// directory.
+// The rebuilt entry held in memory for NODES, REJECT or BLOCKMAP, or nullptr
+// when that entry comes from the master directory.
 const HeldEntry* HeldAt(int n) {
   if (!TheLevel.RebuiltEntries.held) return nullptr;
-  return n == 7   ? &TheLevel.RebuiltEntries.nodes
-         : n == 9 ? &TheLevel.RebuiltEntries.reject
-                  : &TheLevel.RebuiltEntries.blockmap;
+  return n == EntryNodes    ? &TheLevel.RebuiltEntries.nodes
+         : n == EntryReject ? &TheLevel.RebuiltEntries.reject
+                            : &TheLevel.RebuiltEntries.blockmap;
 }
 
-int32_t DerivedSize(MDirPtr node, int n) {
-  const HeldEntry* held = HeldAt(n);
-  return held ? held->size : node->dir.size;
+// One entry of the saved level and where its data comes from: records in
+// memory (put in file order as they are written), bytes held in memory, or
+// the entry the master directory finds, copied from its WAD file.
+struct LevelPart {
+  const char* name;  // 8 bytes, NUL-padded
+  int32_t size;
+  const void* data;                          // in memory; nullptr for a copy
+  size_t recordSize;                         // records of this size; 0 for plain bytes
+  void (*toFileOrder)(void*, size_t count);  // for records
+  MDirPtr copy;                              // the entry copied, when `data` is nullptr
+};
+
+// NODES, REJECT or BLOCKMAP, named as the node that stands at its place:
+// as rebuilt at an earlier save of this edit, which goes with the segments
+// and sub-sectors in memory, or else as the master directory has it.
+LevelPart Derived(const MDirPtr nodes[LevelEntries], LevelEntry n) {
+  if (const HeldEntry* held = HeldAt(n))
+    return {nodes[n]->dir.name, held->size, held->bytes, 0, nullptr, nullptr};
+  return {nodes[n]->dir.name, nodes[n]->dir.size, nullptr, 0, nullptr, nodes[n]};
+}
+
+LevelPart Empty(const char* name) { return {name, 0, nullptr, 0, nullptr, nullptr}; }
+
+template <class T>
+LevelPart Records(LevelEntry n, const T* records, int16_t count) {
+  LevelPart part = Empty(LevelEntryNames[n]);
+  part.size = RecordBytes(count, sizeof(T));
+  part.data = records;
+  part.recordSize = sizeof(T);
+  part.toFileOrder = levelrecords::SwapFileOrder<T>;
+  return part;
+}
+
+// The entries of the level in file order, the seven loaded ones from memory
+// and NODES, REJECT and BLOCKMAP as Derived finds them. Without `derived`
+// the five entries derived from the geometry are left empty.
+void PlanLevel(LevelPart parts[LevelEntries], const MDirPtr nodes[LevelEntries], bool derived) {
+  const LoadedLevel& l = TheLevel;
+  parts[EntryMarker] = Empty(nodes[EntryMarker]->dir.name);
+  parts[EntryThings] = Records(EntryThings, l.Things, l.NumThings);
+  parts[EntryLineDefs] = Records(EntryLineDefs, l.LineDefs, l.NumLineDefs);
+  parts[EntrySideDefs] = Records(EntrySideDefs, l.SideDefs, l.NumSideDefs);
+  parts[EntryVertexes] = Records(EntryVertexes, l.Vertexes, l.NumVertexes);
+  parts[EntrySegs] =
+      derived ? Records(EntrySegs, l.Segs, l.NumSegs) : Empty(LevelEntryNames[EntrySegs]);
+  parts[EntrySSectors] = derived ? Records(EntrySSectors, l.SSectors, l.NumSSectors)
+                                 : Empty(LevelEntryNames[EntrySSectors]);
+  parts[EntryNodes] = derived ? Derived(nodes, EntryNodes) : Empty(nodes[EntryNodes]->dir.name);
+  parts[EntrySectors] = Records(EntrySectors, l.Sectors, l.NumSectors);
+  parts[EntryReject] = derived ? Derived(nodes, EntryReject) : Empty(nodes[EntryReject]->dir.name);
+  parts[EntryBlockmap] =
+      derived ? Derived(nodes, EntryBlockmap) : Empty(nodes[EntryBlockmap]->dir.name);
+}
+
+void AddPart(WadWriter& wad, const LevelPart& part) {
+  if (part.copy) {
+    CopyWadEntry(wad, part.copy);
+  } else if (std::endian::native == std::endian::little || part.recordSize == 0) {
+    AddWadEntry(wad, part.name, part.data, part.size);
+  } else {
+    // Whole records at a time through a buffer, their integers swapped.
+    AddWadEntry(wad, part.name, nullptr, 0);
+    uint8_t buffer[4096];
+    const size_t perChunk = sizeof buffer / part.recordSize;
+    const size_t total = static_cast<size_t>(part.size) / part.recordSize;
+    const auto* records = static_cast<const uint8_t*>(part.data);
+    for (size_t n = 0; n < total;) {
+      size_t k = total - n < perChunk ? total - n : perChunk;
+      std::memcpy(buffer, records + n * part.recordSize, k * part.recordSize);
+      part.toFileOrder(buffer, k);
+      AppendWadData(wad, buffer, static_cast<int32_t>(k * part.recordSize));
+      n += k;
+    }
+  }
 }
 
 }  // namespace
@@ -75,84 +122,31 @@ void SaveLevelData(const char* outfile) {
   // The marker and the ten nodes after it, by position: all of them are
   // needed, so a short master directory is refused before anything is made.
   MDirPtr nodes[LevelEntries];
-  nodes[0] = TheLevel.Level;
-  for (int n = 1; n < LevelEntries; n++) {
-    nodes[n] = nodes[n - 1]->next;
-    if (!nodes[n])
-      ProgError("level %s has fewer than ten entries after it in the master directory",
-                levelName.c_str());
-  }
+  if (!FindLevelEntries(TheLevel.Level, nodes))
+    ProgError("level %s has fewer than ten entries after it in the master directory",
+              levelName.c_str());
 
   // The copies are read from the open WAD files while the patch is written:
   // the patch must be none of them, under whatever name it is given.
   if (FindOpenWadFile(outfile))
     ProgError("File \"%s\" is opened and cannot be overwritten", outfile);
 
-  // The entries in file order: their names and sizes. Positions 7, 9 and 10
-  // are copied with the name of the node that stands there.
-  struct Planned {
-    const char* name;  // 8 bytes, NUL-padded
-    int32_t size;
-  };
-  const Planned entries[LevelEntries] = {
-      {TheLevel.Level->dir.name, 0},
-      {"THINGS\0\0", RecordBytes(TheLevel.NumThings, sizeof(Thing))},
-      {"LINEDEFS", RecordBytes(TheLevel.NumLineDefs, sizeof(LineDef))},
-      {"SIDEDEFS", RecordBytes(TheLevel.NumSideDefs, sizeof(SideDef))},
-      {"VERTEXES", RecordBytes(TheLevel.NumVertexes, sizeof(Vertex))},
-      {"SEGS\0\0\0\0", RecordBytes(TheLevel.NumSegs, sizeof(Seg))},
-      {"SSECTORS", RecordBytes(TheLevel.NumSSectors, sizeof(SSector))},
-      {nodes[7]->dir.name, DerivedSize(nodes[7], 7)},
-      {"SECTORS\0", RecordBytes(TheLevel.NumSectors, sizeof(Sector))},
-      {nodes[9]->dir.name, DerivedSize(nodes[9], 9)},
-      {nodes[10]->dir.name, DerivedSize(nodes[10], 10)},
-  };
+  LevelPart parts[LevelEntries];
+  PlanLevel(parts, nodes, true);
   // Offsets in a WAD file are signed 32-bit numbers.
-  for (int n : {7, 9, 10})
+  for (LevelEntry n : {EntryNodes, EntryReject, EntryBlockmap})
     if (nodes[n]->dir.size < 0) ProgError("error reading from \"%s\"", nodes[n]->wadfile->filename);
   int64_t total = 12;
-  for (const Planned& e : entries) total += e.size;
+  for (const LevelPart& part : parts) total += part.size;
   if (total > INT32_MAX) ProgError("level %s is too large for a WAD file", levelName.c_str());
 
   FILE* file = CreateOutputFile(outfile, false);
   if (!file) ProgError("Unable to open file \"%s\"", outfile);
+  WadWriter wad;
+  StartWad(wad, file, "PWAD");
+  for (const LevelPart& part : parts) AddPart(wad, part);
+  FinishWad(wad);
 
-  // The directory offset is a placeholder until the data is complete.
-  WriteWadHeader(file, "PWAD", LevelEntries, LevelEntries);
-
-  CopyBuffer copy;
-  WriteRecords(file, TheLevel.Things, TheLevel.NumThings, copy.bytes);
-  WriteRecords(file, TheLevel.LineDefs, TheLevel.NumLineDefs, copy.bytes);
-  WriteRecords(file, TheLevel.SideDefs, TheLevel.NumSideDefs, copy.bytes);
-  WriteRecords(file, TheLevel.Vertexes, TheLevel.NumVertexes, copy.bytes);
-  WriteRecords(file, TheLevel.Segs, TheLevel.NumSegs, copy.bytes);
-  WriteRecords(file, TheLevel.SSectors, TheLevel.NumSSectors, copy.bytes);
-  // NODES, REJECT and BLOCKMAP: as rebuilt at an earlier save of this edit,
-  // which go with the segments and sub-sectors in memory, or else as the
-  // master directory has them.
-  auto derived = [&](int n) {
-    if (const HeldEntry* held = HeldAt(n))
-      WriteBytes(file, held->bytes, held->size);
-    else
-      CopyEntry(file, nodes[n], copy.bytes);
-  };
-  derived(7);
-  WriteRecords(file, TheLevel.Sectors, TheLevel.NumSectors, copy.bytes);
-  derived(9);
-  derived(10);
-  int32_t dirstart = static_cast<int32_t>(total);
-
-  // The directory: each entry starts where the one before it ended, the
-  // marker and THINGS both at 12.
-  uint8_t directory[16 * LevelEntries];
-  int32_t offset = 12;
-  for (int n = 0; n < LevelEntries; n++) {
-    PutDirectoryEntry(directory + 16 * n, offset, entries[n].size, entries[n].name);
-    offset += entries[n].size;
-  }
-  WriteBytes(file, directory, sizeof directory);
-
-  WriteDirectoryStart(file, dirstart);
   // What the level's derived data depends on has changed: it is rebuilt in
   // the written file before the file is put in place. Otherwise the file
   // keeps exactly the bytes written above.
@@ -169,120 +163,30 @@ void SaveLevelData(const char* outfile) {
   CommitOutputFile(file);
 }
 
-namespace {
-
-// Appends `size` bytes to a growing block; false when memory runs out.
-struct ByteBlock {
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-  ByteBlock() = default;
-  ByteBlock(const ByteBlock&) = delete;
-  ByteBlock& operator=(const ByteBlock&) = delete;
-  ~ByteBlock() { std::free(bytes); }
-};
-
-// Reads a copied entry straight from its WAD file's stream, so that a
-// failure is a false result and never a fatal error.
-bool ReadEntryInto(MDirPtr node, uint8_t* into) {
-  FILE* f = node->wadfile ? node->wadfile->fileinfo : nullptr;
-  if (!f || node->dir.size < 0) return false;
-  if (node->dir.size == 0) return true;
-  if (std::fseek(f, node->dir.start, SEEK_SET) != 0) return false;
-  return std::fread(into, 1, static_cast<size_t>(node->dir.size), f) ==
-         static_cast<size_t>(node->dir.size);
-}
-
-template <class T>
-uint8_t* PutRecords(uint8_t* at, const T* records, int16_t count) {
-  const size_t bytes = count > 0 ? static_cast<size_t>(count) * sizeof(T) : 0;
-  if (bytes) std::memcpy(at, records, bytes);
-  levelrecords::SwapFileOrder<T>(at, bytes / sizeof(T));
-  return at + bytes;
-}
-
-}  // namespace
-
 bool WriteLevelCopy(const char* outfile) {
   if (!TheLevel.Level) return false;
   MDirPtr nodes[LevelEntries];
-  nodes[0] = TheLevel.Level;
-  for (int n = 1; n < LevelEntries; n++) {
-    nodes[n] = nodes[n - 1]->next;
-    if (!nodes[n]) return false;
-  }
+  if (!FindLevelEntries(TheLevel.Level, nodes)) return false;
   if (FindOpenWadFile(outfile)) return false;
 
   // Derived data that no longer fits the geometry (it moved since the last
   // save) is left out, all five entries empty: a level loaded so has no
   // sub-sectors, and its first save builds them (ReadLevelData). Otherwise
   // the copy has what a save would write.
-  const bool derived = !LevelGeometryChanged();
-  const int32_t sizes[LevelEntries] = {
-      0,
-      RecordBytes(TheLevel.NumThings, sizeof(Thing)),
-      RecordBytes(TheLevel.NumLineDefs, sizeof(LineDef)),
-      RecordBytes(TheLevel.NumSideDefs, sizeof(SideDef)),
-      RecordBytes(TheLevel.NumVertexes, sizeof(Vertex)),
-      derived ? RecordBytes(TheLevel.NumSegs, sizeof(Seg)) : 0,
-      derived ? RecordBytes(TheLevel.NumSSectors, sizeof(SSector)) : 0,
-      derived ? DerivedSize(nodes[7], 7) : 0,
-      RecordBytes(TheLevel.NumSectors, sizeof(Sector)),
-      derived ? DerivedSize(nodes[9], 9) : 0,
-      derived ? DerivedSize(nodes[10], 10) : 0,
-  };
-  const char* names[LevelEntries] = {
-      TheLevel.Level->dir.name, "THINGS\0\0", "LINEDEFS",         "SIDEDEFS",  "VERTEXES",
-      "SEGS\0\0\0\0",           "SSECTORS",   nodes[7]->dir.name, "SECTORS\0", nodes[9]->dir.name,
-      nodes[10]->dir.name,
-  };
-  int64_t total = 12;
-  for (int32_t size : sizes) {
-    if (size < 0) return false;
-    total += size;
-  }
-  if (total + 16 * LevelEntries > INT32_MAX) return false;
+  LevelPart parts[LevelEntries];
+  PlanLevel(parts, nodes, !LevelGeometryChanged());
+  for (const LevelPart& part : parts)
+    if (part.size < 0) return false;
 
   // The whole file is put together in memory and written in one go.
-  ByteBlock block;
-  block.size = static_cast<size_t>(total) + 16 * LevelEntries;
-  block.bytes = static_cast<uint8_t*>(std::malloc(block.size));
-  if (!block.bytes) return false;
-  uint8_t* at = block.bytes;
-  PutWadHeader(at, "PWAD", LevelEntries, static_cast<int32_t>(total));
-  at += 12;
-  at = PutRecords(at, TheLevel.Things, TheLevel.NumThings);
-  at = PutRecords(at, TheLevel.LineDefs, TheLevel.NumLineDefs);
-  at = PutRecords(at, TheLevel.SideDefs, TheLevel.NumSideDefs);
-  at = PutRecords(at, TheLevel.Vertexes, TheLevel.NumVertexes);
-  // NODES, REJECT or BLOCKMAP: held after a rebuild, or read from the WAD
-  // file the master directory finds it in.
-  auto putDerived = [&](int n) {
-    if (sizes[n] == 0) return true;
-    const HeldEntry* held = HeldAt(n);
-    if (held)
-      std::memcpy(at, held->bytes, static_cast<size_t>(held->size));
-    else if (!ReadEntryInto(nodes[n], at))
-      return false;
-    at += sizes[n];
-    return true;
-  };
-  if (derived) {
-    at = PutRecords(at, TheLevel.Segs, TheLevel.NumSegs);
-    at = PutRecords(at, TheLevel.SSectors, TheLevel.NumSSectors);
-  }
-  if (!putDerived(7)) return false;
-  at = PutRecords(at, TheLevel.Sectors, TheLevel.NumSectors);
-  if (!putDerived(9) || !putDerived(10)) return false;
-  int32_t offset = 12;
-  for (int n = 0; n < LevelEntries; n++) {
-    PutDirectoryEntry(at, offset, sizes[n], names[n]);
-    at += 16;
-    offset += sizes[n];
-  }
+  WadWriter wad;
+  StartWadInMemory(wad, "PWAD");
+  for (const LevelPart& part : parts) AddPart(wad, part);
+  if (!FinishWad(wad)) return false;
 
   FILE* file = CreateOutputFile(outfile, false);
   if (!file) return false;
-  const bool written = std::fwrite(block.bytes, 1, block.size, file) == block.size;
+  const bool written = std::fwrite(wad.bytes, 1, wad.size, file) == wad.size;
   if (!written) {
     DiscardOutputFile(file);
     return false;

@@ -150,7 +150,7 @@ bool TryCommitOutputFile(FILE* file) {
     if (OutputFiles[i].file != file) continue;
     OutputFile out = OutputFiles[i];
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
-    std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
+    BufferBytes buffer = TakeBuffer(OutputBuffers, file);
     bool failed = std::fflush(file) != 0 || std::ferror(file);
     failed = std::fclose(file) != 0 || failed;
     buffer.reset();
@@ -179,7 +179,7 @@ void DiscardOutputFile(FILE* file) {
     if (OutputFiles[i].file != file) continue;
     OutputFile out = OutputFiles[i];
     OutputFiles.erase(OutputFiles.begin() + static_cast<std::ptrdiff_t>(i));
-    std::unique_ptr<char[]> buffer = TakeBuffer(OutputBuffers, file);
+    BufferBytes buffer = TakeBuffer(OutputBuffers, file);
     std::fclose(file);
     if (!out.temp.empty()) RemoveTemp(out.temp, out.slot);
     return;

@@ -14,6 +14,7 @@
 
 #include "core/error.h"
 #include "core/memory.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/output.h"
 #include "wad/streams.h"
@@ -203,7 +204,7 @@ void OpenPatchWad(const char* filename) {
   if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
   // One level of the main WAD's kind: MAP01 … MAP32 over a DOOM II main WAD,
   // E?M? over a DOOM one.
-  if (wad->dirsize != 11) ProgError("%s\" is not a understandable PWAD file", filename);
+  if (wad->dirsize != LevelEntries) ProgError("%s\" is not a understandable PWAD file", filename);
   const char* marker = wad->directory[0].name;
   if (MapLevels ? MapNumber(marker) == 0
                 : marker[0] != 'E' || marker[2] != 'M' || marker[4] != '\0')
@@ -214,17 +215,13 @@ void OpenPatchWad(const char* filename) {
   WadName level(wad->directory[0].name);
   MDirPtr first = FindMasterDir(MasterDir, level.c_str());
   if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), filename);
-  MDirPtr node = first;
-  for (int n = 0; n < 10; n++) {
-    node = node->next;
-    if (!node)
-      ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
-                level.c_str(), filename);
-  }
-  node = first;
-  for (int32_t n = 0; n < 11; n++, node = node->next) {
-    node->wadfile = wad;
-    node->dir = wad->directory[n];
+  MDirPtr nodes[LevelEntries];
+  if (!FindLevelEntries(first, nodes))
+    ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
+              level.c_str(), filename);
+  for (int n = 0; n < LevelEntries; n++) {
+    nodes[n]->wadfile = wad;
+    nodes[n]->dir = wad->directory[n];
   }
 }
 

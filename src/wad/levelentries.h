@@ -1,0 +1,41 @@
+// The eleven entries of a DOOM level: its marker (the level's name, E1M1 or
+// MAP01) and the ten entries after it, in the order a main WAD and a saved
+// patch hold them. Their positions by name, their names, and finding the
+// master directory's nodes of a level from its marker.
+#pragma once
+
+#include "wad/masterdir.h"
+
+enum LevelEntry {
+  EntryMarker,
+  EntryThings,
+  EntryLineDefs,
+  EntrySideDefs,
+  EntryVertexes,
+  EntrySegs,
+  EntrySSectors,
+  EntryNodes,
+  EntrySectors,
+  EntryReject,
+  EntryBlockmap,
+  LevelEntries  // how many a level has
+};
+
+// The names as a directory stores them: 8 bytes, NUL-padded. The marker's
+// name is the level's own; it has none here.
+inline constexpr char LevelEntryNames[LevelEntries][9] = {
+    "",         "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+    "SSECTORS", "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP",
+};
+
+// Fills `nodes` with the marker and the ten nodes that follow it in the
+// master directory, by position (whatever their names). False when the
+// master directory ends before the eleventh.
+inline bool FindLevelEntries(MDirPtr marker, MDirPtr nodes[LevelEntries]) {
+  MDirPtr node = marker;
+  for (int n = 0; n < LevelEntries; n++, node = node->next) {
+    if (!node) return false;
+    nodes[n] = node;
+  }
+  return true;
+}
