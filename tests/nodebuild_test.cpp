@@ -24,6 +24,7 @@
 #include "support/bsp_check.h"
 #include "support/engine.h"
 #include "support/level_files.h"
+#include "support/rooms.h"
 #include "wad/masterdir.h"
 #include "wad/output.h"
 
@@ -529,42 +530,7 @@ TEST_F(GeometryTest, ScratchFilesGoOnAFatalError) {
 }  // namespace
 
 TEST_F(NodeBuildTest, AVertexDraggedInTheEditorIsSavedWithNewNodes) {
-  // A room with a square sector inside it, one corner of the square in the
-  // middle of the level, where the editor's pointer starts.
-  Wad w;
-  w.AddLevel("E1M1", fixture::Things({{-256, -256, 0, 1, 7}}),
-             fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1},
-                                {1, 2, 1, 0, 0, 1, -1},
-                                {2, 3, 1, 0, 0, 2, -1},
-                                {3, 0, 1, 0, 0, 3, -1},
-                                {4, 5, 4, 0, 0, 4, 5},
-                                {5, 6, 4, 0, 0, 6, 7},
-                                {6, 7, 4, 0, 0, 8, 9},
-                                {7, 4, 4, 0, 0, 10, 11}}),
-             fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0}}),
-             fixture::Vertexes({{-512, -512},
-                                {-512, 512},
-                                {512, 512},
-                                {512, -512},
-                                {0, 0},
-                                {0, 256},
-                                {256, 256},
-                                {256, 0}}),
-             {}, {}, {},
-             fixture::Sectors(
-                 {{0, 128, "FLAT1", "FLAT1", 160, 0, 0}, {32, 128, "FLAT1", "FLAT1", 160, 0, 0}}),
-             {}, {});
+  Wad w = fixture::RoomWithASquare();
   OpenMain(Write("main.wad", w.Build()));
   // Vertexes mode; the corner dragged 10 pixels (100 map units) left.
   for (int n = 0; n < 3; n++) headless::PushKey(KeyTab);

@@ -28,6 +28,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "support/console_text.h"
+#include "support/rooms.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "wad/masterdir.h"
@@ -143,46 +144,6 @@ TEST_F(OutOfMemoryTest, EveryAllocationOfTheTextureNameListsIsAFatalError) {
   }
 }
 
-// A room with a square sector inside it, one corner of the square in the
-// middle of the level, where the editor's pointer starts.
-Wad RoomWithASquare() {
-  Wad w;
-  w.AddLevel("E1M1", fixture::Things({{-256, -256, 0, 1, 7}}),
-             fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1},
-                                {1, 2, 1, 0, 0, 1, -1},
-                                {2, 3, 1, 0, 0, 2, -1},
-                                {3, 0, 1, 0, 0, 3, -1},
-                                {4, 5, 4, 0, 0, 4, 5},
-                                {5, 6, 4, 0, 0, 6, 7},
-                                {6, 7, 4, 0, 0, 8, 9},
-                                {7, 4, 4, 0, 0, 10, 11}}),
-             fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "STARTAN3", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0},
-                                {0, 0, "-", "-", "-", 1},
-                                {0, 0, "-", "-", "-", 0}}),
-             fixture::Vertexes({{-512, -512},
-                                {-512, 512},
-                                {512, 512},
-                                {512, -512},
-                                {0, 0},
-                                {0, 256},
-                                {256, 256},
-                                {256, 0}}),
-             {}, {}, {},
-             fixture::Sectors(
-                 {{0, 128, "FLAT1", "FLAT1", 160, 0, 0}, {32, 128, "FLAT1", "FLAT1", 160, 0, 0}}),
-             {}, {});
-  return w;
-}
-
 // An edit in the child: the square's corner dragged 100 map units west, and
 // Q, which saves and so runs the node builder. The builder tells the child
 // with SIGUSR1 when it has written its output; from there the k-th
@@ -209,7 +170,7 @@ void EditFailingAfterTheBuilder(long k) {
 }
 
 TEST_F(OutOfMemoryTest, TheNodeBuildersRewriteEndsInAFatalErrorThatKeepsTheEdit) {
-  RoomWithASquare().Write(dir / "main.wad");
+  fixture::RoomWithASquare().Write(dir / "main.wad");
   bin = dir.string() + "_bin";
   fs::create_directories(bin);
   const fs::path builder = bin / "builder";
