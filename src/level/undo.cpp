@@ -73,18 +73,24 @@ struct Watch {
 };
 Growing<Watch> Watches;
 
+// Adds a change of record `index` to the step: for a modification or a
+// deletion `bytes` is the record before, for an insertion the record after.
+void PushChange(ChangeKind kind, RecordType type, int index, const uint8_t* bytes) {
+  RecordChange& c = Changes.Push();
+  std::memset(&c, 0, sizeof c);
+  c.type = type;
+  c.kind = kind;
+  c.index = static_cast<int16_t>(index);
+  std::memcpy(kind == ChangeInsert ? c.after : c.before, bytes, RecordSize(type));
+}
+
 void NoteModified(RecordType type, int index, const uint8_t* before) {
   // A record noted twice in one step keeps its first state.
   for (size_t n = StepStart; n < Changes.count; n++)
     if (Changes.items[n].type == type && Changes.items[n].index == index &&
         Changes.items[n].kind == ChangeModify)
       return;
-  RecordChange& c = Changes.Push();
-  std::memset(&c, 0, sizeof c);
-  c.type = type;
-  c.kind = ChangeModify;
-  c.index = static_cast<int16_t>(index);
-  std::memcpy(c.before, before, RecordSize(type));
+  PushChange(ChangeModify, type, index, before);
 }
 
 // Compares a watched array with its copy: changed records become changes of
@@ -97,22 +103,9 @@ void CompareWatched(const Watch& w) {
     const uint8_t* old = w.copy + size * size_t(n);
     if (std::memcmp(old, RecordAt(w.type, n), size) != 0) NoteModified(w.type, n, old);
   }
-  for (int n = w.count - 1; n >= now; n--) {
-    RecordChange& c = Changes.Push();
-    std::memset(&c, 0, sizeof c);
-    c.type = w.type;
-    c.kind = ChangeDelete;
-    c.index = static_cast<int16_t>(n);
-    std::memcpy(c.before, w.copy + size * size_t(n), size);
-  }
-  for (int n = w.count; n < now; n++) {
-    RecordChange& c = Changes.Push();
-    std::memset(&c, 0, sizeof c);
-    c.type = w.type;
-    c.kind = ChangeInsert;
-    c.index = static_cast<int16_t>(n);
-    std::memcpy(c.after, RecordAt(w.type, n), size);
-  }
+  for (int n = w.count - 1; n >= now; n--)
+    PushChange(ChangeDelete, w.type, n, w.copy + size * size_t(n));
+  for (int n = w.count; n < now; n++) PushChange(ChangeInsert, w.type, n, RecordAt(w.type, n));
 }
 
 // Applies one change forwards (redo) or backwards (undo), through the
@@ -165,23 +158,13 @@ void NoteRecordChange(RecordType objtype, int objnum) {
 void NoteRecordInsert(RecordType objtype, int objnum) {
   const uint8_t* record = RecordAt(objtype, objnum);
   if (!StepOpen || !record) return;
-  RecordChange& c = Changes.Push();
-  std::memset(&c, 0, sizeof c);
-  c.type = objtype;
-  c.kind = ChangeInsert;
-  c.index = static_cast<int16_t>(objnum);
-  std::memcpy(c.after, record, RecordSize(objtype));
+  PushChange(ChangeInsert, objtype, objnum, record);
 }
 
 void NoteRecordDelete(RecordType objtype, int objnum) {
   const uint8_t* record = RecordAt(objtype, objnum);
   if (!StepOpen || !record) return;
-  RecordChange& c = Changes.Push();
-  std::memset(&c, 0, sizeof c);
-  c.type = objtype;
-  c.kind = ChangeDelete;
-  c.index = static_cast<int16_t>(objnum);
-  std::memcpy(c.before, record, RecordSize(objtype));
+  PushChange(ChangeDelete, objtype, objnum, record);
 }
 
 void WatchRecords(RecordType objtype) {
