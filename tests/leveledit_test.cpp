@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Case {
   size_t propertyField;  // one whose change does not (SIZE_MAX: none)
 };
 constexpr size_t None = static_cast<size_t>(-1);
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class LevelEditTest : public testing::TestWithParam<Case> {
  protected:
