@@ -445,7 +445,7 @@ class SaveInPlaceTest : public testing::Test {
     dir_ = fixture::TempDir("undo");
     main_ = (dir_ / "main.wad").string();
     patch_ = (dir_ / "new.wad").string();
-    recovery_ = patch_ + ".autosave";
+    recovery_ = (dir_ / "new.autosave.wad").string();
     MainWad().Write(main_);
     OpenMainWad(main_.c_str());
     MoveSpeed = 20;
@@ -611,7 +611,7 @@ TEST_F(SaveInPlaceTest, SigtermKeepsTheUnsavedChangeInARecoveryFile) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"main.wad", "new.wad.autosave"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"main.wad", "new.autosave.wad"}));
   EXPECT_EQ(ThingsIn(recovery_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   // It opens as a patch of the level, and the level loads from it.
   fflush(stdout);

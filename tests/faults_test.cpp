@@ -542,14 +542,19 @@ TEST_F(PatchSaveFaults, SourceTruncatedAfterLoading) {
 }
 
 // Through the editing run: a thing inserted (Ins), then Q to save; the disk
-// is full, so the run ends with the write error and nothing is left.
+// is full, so the run ends with the write error and nothing is left there.
+// The unsaved change goes to a recovery copy in the current folder, which
+// the console names.
 TEST_F(PatchSaveFaults, EditRunSavingToAFullDisk) {
   TinyFs tiny(dir / "tiny", "16k");
   REQUIRE_TINY_FS(tiny);
   std::string target = (tiny.dir() / "p.wad").string();
+  const fs::path cwd = dir / "cwd";
+  fs::create_directories(cwd);
   EXPECT_EXIT(
       {
         dup2(2, 1);
+        if (chdir(cwd.c_str()) != 0) _exit(3);
         char* argv[] = {mainWad.data()};
         OpenWadFiles(1, argv);
         headless::Reset();
@@ -559,8 +564,16 @@ TEST_F(PatchSaveFaults, EditRunSavingToAFullDisk) {
         std::exit(0);
       },
       testing::ExitedWithCode(5),
-      "Saving data to .*p.wad.*Program Error: \\*\\*\\* error writing to file");
+      "Saving data to .*p.wad.*Program Error: \\*\\*\\* error writing to file \\*\\*\\*\n"
+      "The unsaved changes of the edit are in \"p.autosave.wad\".\n");
   EXPECT_TRUE(Names(tiny.dir()).empty());
+  EXPECT_EQ(Names(cwd), std::vector<std::string>{"p.autosave.wad"});
+  const fixture::ReadWad copy = fixture::ReadWadFile(cwd / "p.autosave.wad");
+  ASSERT_EQ(copy.entries.size(), 11u);
+  ASSERT_EQ(copy.entries[1].name, "THINGS");
+  EXPECT_EQ(copy.entries[1].data.size(),
+            fixture::ReadWadFile(mainWad).entries.at(1).data.size() + 10)
+      << "the thing inserted";
 }
 
 // ---------------------------------------------------------------------------

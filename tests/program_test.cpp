@@ -323,6 +323,24 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
                  {"E 3 9 main.wad", Format(opened.c_str(), "main.wad")}});
 }
 
+// A patch that cannot be made where it is named is refused at the prompt,
+// before the level is read and the window opens: nothing was edited yet, so
+// nothing is lost, and the session goes on.
+TEST_F(ProgramTest, EditOfAPatchThatCannotBeMadeIsRefusedAtThePrompt) {
+  MainWad().Write(dir / "main.wad");
+  fs::create_directories(dir / "sub");
+  ExpectSession(
+      this, {"main.wad"}, Loading("main.wad"),
+      {
+          {"edit 1 1 nodir/x.wad", "[Cannot write \"nodir/x.wad\": No such file or directory.]\n"},
+          {"E 1 2 main.wad/x.wad", "[Cannot write \"main.wad/x.wad\": Not a directory.]\n"},
+          {"e 1 1 sub", "[Cannot write \"sub\": Is a directory.]\n"},
+          {"e 1 1 sub/", "[Cannot write \"sub/\": Is a directory.]\n"},
+          {"W", "main.wad              IWAD  (Main wad file)\n"},
+      });
+  EXPECT_EQ(Files(), (std::vector<std::string>{"main.wad", "sub"}));
+}
+
 // Valid words go on to the level itself: it is read under its name (here
 // the window cannot open, which ends the run). Freedoom's IWADs: episode 4
 // of freedoom1.wad, the maps of freedoom2.wad.

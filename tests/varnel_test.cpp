@@ -253,11 +253,11 @@ TEST_F(VarnelTest, ModulesRegisterTheirCleanupsWhenTheyStart) {
       },
       testing::ExitedWithCode(5),
       "<started>\nProgram Error: \\*\\*\\* stop \\*\\*\\*\n"
-      "The unsaved changes of the edit are in \"[^\"]*/out\\.wad\\.autosave\"\\.\n"
+      "The unsaved changes of the edit are in \"[^\"]*/out\\.autosave\\.wad\"\\.\n"
       "\\[gfx=0 wads=1 level=1\\]"
       "\\[state gfx=0 window=0 wads=0 master=0 level=0 things=0 beeps=1\\]\n$");
   EXPECT_FALSE(fs::exists(out));
-  const fixture::ReadWad kept = fixture::ReadWadFile(out + ".autosave");
+  const fixture::ReadWad kept = fixture::ReadWadFile((dir / "out.autosave.wad").string());
   ASSERT_EQ(kept.entries.size(), 11u);
   EXPECT_EQ(kept.entries[0].name, "E1M1");
   // The main WAD file and the recovery copy, no temporary file.

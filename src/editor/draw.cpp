@@ -10,6 +10,9 @@
 //
 // DrawMap runs on every pass while an object is dragged, so it keeps to plain
 // loops over the arrays and fixed buffers: nothing is allocated per repaint.
+#include <cstdio>
+#include <cstring>
+
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
@@ -24,6 +27,36 @@
 namespace {
 
 bool ValidVertex(int v) { return v >= 0 && v < TheLevel.NumVertexes; }
+
+// The top bar's text runs from x 5 in 8-pixel characters; its right end
+// holds "Press F1 for Help" from x 499, one character's gap kept before it.
+constexpr int TopBarLeft = 5, TopBarHelp = 499, CharWidth = 8;
+
+// The top bar: the mode and the level, a "*" after the level's name while
+// it holds changes not saved, and after a Ctrl-S, until the next change,
+// where it was saved, in black (a long name shortened at its start to fit).
+void DrawTopBar() {
+  DrawScreenBox3D(0, 0, 639, 12);
+  setcolor(White);
+  char head[64];
+  std::snprintf(head, sizeof head, "Editing %s on %s%s", GetEditObjectType(),
+                TheLevel.Level ? WadName(TheLevel.Level->dir.name).c_str() : "",
+                MadeChanges ? "*" : "");
+  DrawScreenText(TopBarLeft, 3, "%s", head);
+  DrawScreenText(TopBarHelp, 3, "Press F1 for Help");
+  const char* saved = SavedInPlaceTo();
+  if (!saved) return;
+  const int x = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + 2);
+  const int room = (TopBarHelp - CharWidth - x) / CharWidth;  // characters
+  constexpr int Frame = 11;                                   // Saved to "..."
+  const int length = static_cast<int>(std::strlen(saved));
+  if (room < Frame + 3) return;
+  setcolor(Black);  // dark on the light grey bar: read at a glance
+  if (length <= room - Frame)
+    DrawScreenText(x, 3, "Saved to \"%s\"", saved);
+  else
+    DrawScreenText(x, 3, "Saved to \"...%s\"", saved + (length - (room - Frame - 3)));
+}
 
 }  // namespace
 
@@ -98,12 +131,7 @@ void DrawMap() {
   else
     DrawPlainMap();
 
-  // Status bar.
-  DrawScreenBox3D(0, 0, 639, 12);
-  setcolor(White);
-  DrawScreenText(5, 3, "Editing %s on %s", GetEditObjectType(),
-                 TheLevel.Level ? WadName(TheLevel.Level->dir.name).c_str() : "");
-  DrawScreenText(499, 3, "Press F1 for Help");
+  DrawTopBar();
 
   if (mode) mode->drawInfo();
 

@@ -26,11 +26,15 @@ enum ObjectType : int {
 
 // The editing run: loads the level, runs the editor in the window, saves the
 // level as the patch `dest` when the user quits with Q after a change, and
-// lays that patch over the master directory.
+// lays that patch over the master directory. A patch that cannot be made
+// where it is named is refused with one line before anything is loaded.
 void EditLevel(int16_t game, int16_t level, const char* dest);
 // Ctrl-S: saves the level being edited to its patch file now, as Q does; the
 // file is laid over the master directory when the edit ends, however it ends.
 void SaveLevelInPlace();
+// The patch file Ctrl-S wrote, while the level has not changed since; else
+// nullptr. The top bar shows it.
+const char* SavedInPlaceTo();
 
 // Values stay within signed 16 bits; int so that they can be handed to the
 // mouse services and the property editors by address.

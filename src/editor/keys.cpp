@@ -14,6 +14,7 @@
 #include "editor/mouse.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
+#include "level/level.h"
 #include "level/undo.h"
 #include "platform/platform.h"
 
@@ -27,9 +28,9 @@ void EndDrag() {
 }
 
 // After an undo or redo the level counts as changed unless it is back as it
-// was last saved (or loaded).
+// was last saved (or loaded), and its nodes fit its lines.
 void LevelStepped() {
-  MadeChanges = AtSavedStep() ? 0 : 1;
+  MadeChanges = AtSavedStep() && !TheLevel.SavedGeometry.stale ? 0 : 1;
   NoteLevelChange();
   RedrawMap = 1;
 }

@@ -95,7 +95,9 @@ void EditorLoop() {
   OrigX = (TheLevel.MinX + TheLevel.MaxX) / 2;
   OrigY = (TheLevel.MinY + TheLevel.MaxY) / 2;
   Scale = 10;
-  MadeChanges = 0;
+  // A level whose derived data does not fit its lines (loaded without
+  // segments or sub-sectors) needs a save to play: it counts as changed.
+  MadeChanges = TheLevel.SavedGeometry.stale ? 1 : 0;
   SaveChanges = 0;
   PointerX = ScreenCentreX;
   PointerY = ScreenCentreY;

@@ -2,6 +2,9 @@
 // editor on it in the window, and when the user quits with Q after changing
 // something, writes the level as a new patch WAD file and lays that file over
 // the master directory, so that every later command sees the edited level.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +17,7 @@
 #include "level/level.h"
 #include "level/textures.h"
 #include "wad/masterdir.h"
+#include "wad/output.h"
 
 namespace {
 
@@ -30,18 +34,47 @@ SavedName* SavedNames = nullptr;
 }  // namespace
 
 namespace {
-// The patch file of the edit under way, and whether Ctrl-S wrote it.
+// The patch file of the edit under way, whether Ctrl-S wrote it, and the
+// level's count of changes right after it did.
 const char* EditFile = nullptr;
 bool SavedInPlace = false;
+unsigned EditsAtSave = 0;
+
+// Whether the patch can be made where it is named, tried as the save makes
+// it: a temporary file beside it, removed at once. A device is written in
+// place and is not tried. Otherwise one line says why, and nothing is edited
+// that would be lost at the save.
+bool PatchCanBeWritten(const char* dest) {
+  struct stat st;
+  const bool exists = stat(dest, &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+  errno = 0;
+  FILE* probe = exists && S_ISDIR(st.st_mode) ? nullptr : CreateOutputFile(dest, false);
+  if (probe) {
+    DiscardOutputFile(probe);
+    return true;
+  }
+  // A folder named as the patch, or a name ending in "/", sets no error.
+  const int error = errno ? errno : EISDIR;
+  std::printf("[Cannot write \"%s\": %s.]\n", dest, std::strerror(error));
+  return false;
+}
 }  // namespace
 
 void SaveLevelInPlace() {
   if (!EditFile) return;
   SaveLevelData(EditFile);
   SavedInPlace = true;
+  EditsAtSave = LevelEdits();
+}
+
+const char* SavedInPlaceTo() {
+  return EditFile && SavedInPlace && !MadeChanges && LevelEdits() == EditsAtSave ? EditFile
+                                                                                 : nullptr;
 }
 
 void EditLevel(int16_t game, int16_t level, const char* dest) {
+  if (!PatchCanBeWritten(dest)) return;
   const size_t length = strlen(dest) + 1;
   char* outfile = static_cast<char*>(GetMemory(length));
   memcpy(outfile, dest, length);

@@ -203,17 +203,17 @@ TEST_F(OutOfMemoryTest, TheNodeBuildersRewriteEndsInAFatalErrorThatKeepsTheEdit)
     // The unsaved edit is kept in the recovery copy; the patch and every
     // temporary file (the patch's, the builder's output) are gone.
     EXPECT_EQ(r.out, start + OutOfMemory +
-                         "The unsaved changes of the edit are in \"out.wad.autosave\".\n");
-    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"main.wad", "out.wad.autosave", "stdin.txt",
+                         "The unsaved changes of the edit are in \"out.autosave.wad\".\n");
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"main.wad", "out.autosave.wad", "stdin.txt",
                                                       "stdout.txt"}));
-    auto copy = fixture::ReadWadFile(dir / "out.wad.autosave");
+    auto copy = fixture::ReadWadFile(dir / "out.autosave.wad");
     ASSERT_EQ(copy.entries.size(), 11u);
     EXPECT_EQ(copy.entries[0].name, "E1M1");
     ASSERT_EQ(copy.entries[4].name, "VERTEXES");
     ASSERT_EQ(copy.entries[4].data.size(), 8u * 4);
     EXPECT_EQ(fixture::Get16(copy.entries[4].data, 4 * 4), -100);  // the corner as dragged
     EXPECT_EQ(fixture::Get16(copy.entries[4].data, 4 * 4 + 2), 0);
-    fs::remove(dir / "out.wad.autosave");
+    fs::remove(dir / "out.autosave.wad");
   }
 }
 

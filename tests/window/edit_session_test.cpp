@@ -503,7 +503,7 @@ TEST_F(EditSessionTest, UndoRedoAndSaveInPlaceWithTheRealKeys) {
   EXPECT_EQ(s.Command("wads"), "\n" + std::string(FREEDOOM_WAD) + "  IWAD  (Main wad file)\n" +
                                    "undo.wad" + std::string(12, ' ') +
                                    "  PWAD  (Patch wad file for game 1 level 1)\n" + Prompt);
-  EXPECT_FALSE(fs::exists(dir_ / "undo.wad.autosave"));
+  EXPECT_FALSE(fs::exists(dir_ / "undo.autosave.wad"));
   s.Send("quit\n");
   EXPECT_EQ(s.Finish().status, 0);
 }
@@ -517,13 +517,13 @@ TEST_F(EditSessionTest, SigtermDuringAnEditLeavesARecoveryFile) {
     ASSERT_TRUE(w.Found()) << "no editor window";
     w.Click(319, 239);
     s.Signal(SIGTERM);
-    EXPECT_EQ(s.ReadUntil("\"term.wad.autosave\".\n"),
+    EXPECT_EQ(s.ReadUntil("\"term.autosave.wad\".\n"),
               "\nReading data for level E1M1.\nThe unsaved changes of the edit are in "
-              "\"term.wad.autosave\".\n");
+              "\"term.autosave.wad\".\n");
   }
   EXPECT_EQ(s.Finish().status, 128 + SIGTERM) << "ended as the signal ends it";
   EXPECT_FALSE(fs::exists(dir_ / "term.wad"));
-  const fixture::ReadWad kept = fixture::ReadWadFile(dir_ / "term.wad.autosave");
+  const fixture::ReadWad kept = fixture::ReadWadFile(dir_ / "term.autosave.wad");
   EXPECT_EQ(kept.type, "PWAD");
   ASSERT_EQ(kept.entries.size(), 11u);
   EXPECT_EQ(kept.entries[0].name, "E1M1");
