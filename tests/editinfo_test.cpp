@@ -170,10 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
     LineDefs, RecordCases,
     testing::Values(
         RecordCase{"Flags1RefusedAboveTheLimitThenStored", EditLineDefInfo,
-                   T("1") + T("300") + K(KeyEnter) + K(KeyBackspace) + K(KeyEnter),
-                   [](LevelRecords& l) { l.lines[1].flags1 = 30; }, 1},
+                   T("1") + T("32768") + K(KeyEnter) + K(KeyBackspace) + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags1 = 3276; }, 1},
+        RecordCase{"Flags1ShownOnTheAutomap", EditLineDefInfo, T("1") + T("257") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags1 = 257; }, 0},
+        RecordCase{"Flags1Highest", EditLineDefInfo, T("1") + T("32767") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags1 = 32767; }, 0},
         RecordCase{"Flags2", EditLineDefInfo, T("2") + T("255") + K(KeyEnter),
                    [](LevelRecords& l) { l.lines[1].flags2 = 255; }, 0},
+        RecordCase{"Flags2Highest", EditLineDefInfo, T("2") + T("32767") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].flags2 = 32767; }, 0},
+        RecordCase{"Flags2AboveTheLimitRefused", EditLineDefInfo,
+                   T("2") + T("32768") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        RecordCase{"SectorTagOfABossDeath", EditLineDefInfo, T("3") + T("666") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].tag = 666; }, 0},
+        RecordCase{"SectorTagHighest", EditLineDefInfo, T("3") + T("32767") + K(KeyEnter),
+                   [](LevelRecords& l) { l.lines[1].tag = 32767; }, 0},
+        RecordCase{"SectorTagAboveTheLimitRefused", EditLineDefInfo,
+                   T("3") + T("32768") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
         RecordCase{"Flags2EscIsSilent", EditLineDefInfo, T("2") + T("3") + K(KeyEsc), nullptr, 0},
         RecordCase{"SectorTag", EditLineDefInfo,
                    K(KeyDown) + K(KeyDown) + K(KeyEnter) + T("7") + K(KeyEnter),
@@ -273,17 +287,31 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Sectors, RecordCases,
     testing::Values(
-        RecordCase{"FloorAtTheLowerLimit", EditSectorInfo, T("1") + T("-264") + K(KeyEnter),
-                   [](LevelRecords& l) { l.sectors[1].floorh = -264; }, 0},
-        RecordCase{"FloorBelowTheLimitRefused", EditSectorInfo,
-                   T("1") + T("-265") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+        // -32768 is also the lowest height, and entered it is no Esc.
+        RecordCase{"FloorAtTheLowerLimit", EditSectorInfo, T("1") + T("-32768") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].floorh = -32768; }, 0},
+        RecordCase{"FloorDigitBelowTheLimitRefused", EditSectorInfo,
+                   T("1") + T("-32769") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].floorh = -3276; }, 1},
+        RecordCase{"FloorBelowTheOldLimit", EditSectorInfo, T("1") + T("-280") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].floorh = -280; }, 0},
         RecordCase{"FloorEscIsSilent", EditSectorInfo, T("1") + T("-8") + K(KeyEsc), nullptr, 0},
         RecordCase{
             "CeilingReplaced", EditSectorInfo,
             T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("200") + K(KeyEnter),
             [](LevelRecords& l) { l.sectors[1].ceilh = 200; }, 0},
+        RecordCase{
+            "CeilingAsInFreedoomsE1M1", EditSectorInfo,
+            T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("336") + K(KeyEnter),
+            [](LevelRecords& l) { l.sectors[1].ceilh = 336; }, 0},
+        RecordCase{
+            "CeilingAtTheUpperLimit", EditSectorInfo,
+            T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("32767") + K(KeyEnter),
+            [](LevelRecords& l) { l.sectors[1].ceilh = 32767; }, 0},
         RecordCase{"CeilingAboveTheLimitRefused", EditSectorInfo,
-                   T("2") + T("0") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
+                   T("2") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + T("32768") +
+                       K(KeyEnter) + K(KeyEsc),
+                   nullptr, 1},
         RecordCase{"CeilingEscIsSilent", EditSectorInfo, T("2") + T("-") + K(KeyEsc), nullptr, 0},
         RecordCase{"FloorTextureWithoutNamesBeeps", EditSectorInfo, T("3"), nullptr, 1},
         RecordCase{"CeilingTextureWithoutNamesBeeps", EditSectorInfo, T("4"), nullptr, 1},
@@ -292,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"FloorTextureEscIsSilent", EditSectorInfo, T("3") + T("F") + K(KeyEsc), nullptr,
                    0, true},
         RecordCase{"CeilingTextureFirst", EditSectorInfo, T("4") + K(KeyHome) + K(KeyEnter),
-                   [](LevelRecords& l) { SetName(l.sectors[1].ceilt, "BLOOD1"); }, 0, true},
+                   [](LevelRecords& l) { SetName(l.sectors[1].ceilt, "AQF001"); }, 0, true},
         RecordCase{"CeilingTextureEscIsSilent", EditSectorInfo, T("4") + K(KeyEnd) + K(KeyEsc),
                    nullptr, 0, true},
         RecordCase{
@@ -309,9 +337,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LevelRecords& l) { l.sectors[1].special = 6; }, 0},
         RecordCase{"SpecialDecimalEscIsSilent", EditSectorInfo, T("6") + T("a") + K(KeyEsc),
                    nullptr, 0},
+        RecordCase{"SpecialDecimalHighest", EditSectorInfo,
+                   T("6") + T("A") + T("32767") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].special = 32767; }, 0},
+        RecordCase{"SpecialDecimalAboveTheLimitRefused", EditSectorInfo,
+                   T("6") + T("A") + T("32768") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
         RecordCase{"SpecialMenuEscIsSilent", EditSectorInfo, T("6") + K(KeyEsc), nullptr, 0},
         RecordCase{"LineDefTag", EditSectorInfo, T("7") + T("12") + K(KeyEnter),
                    [](LevelRecords& l) { l.sectors[1].tag = 12; }, 0},
+        RecordCase{"LineDefTagOfABossDeath", EditSectorInfo, T("7") + T("667") + K(KeyEnter),
+                   [](LevelRecords& l) { l.sectors[1].tag = 667; }, 0},
+        RecordCase{"LineDefTagAboveTheLimitRefused", EditSectorInfo,
+                   T("7") + T("32768") + K(KeyEnter) + K(KeyEsc), nullptr, 1},
         RecordCase{"LineDefTagEscIsSilent", EditSectorInfo, T("7") + T("12") + K(KeyEsc), nullptr,
                    0},
         RecordCase{"EscIsSilent", EditSectorInfo, K(KeyEsc), nullptr, 0}),
@@ -486,11 +523,11 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"Difficulty", EditBoxThing, T("3"), 42, 84, "Choose the difficulty level(s)"},
         BoxCase{"LineDefMain", EditLineDefInfo, {}, 0, 30, "Edit Selected LineDef"},
         BoxCase{"Flags1", EditLineDefInfo, T("1"), 42, 64,
-                "Enter a decimal number between 0 and 255:"},
+                "Enter a decimal number between 0 and 32767:"},
         BoxCase{"Flags2", EditLineDefInfo, T("2"), 42, 74,
-                "Enter a decimal number between 0 and 255:"},
+                "Enter a decimal number between 0 and 32767:"},
         BoxCase{"LineTag", EditLineDefInfo, T("3"), 42, 84,
-                "Enter a decimal number between 0 and 255:"},
+                "Enter a decimal number between 0 and 32767:"},
         BoxCase{"StartingVertex", EditLineDefInfo, T("4"), 42, 94,
                 "Enter a decimal number between 0 and 2:"},
         BoxCase{"EndingVertex", EditLineDefInfo, T("5"), 42, 104,
@@ -506,16 +543,16 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"YOffset", EditSideDefInfo, T("2"), 42, 74,
                 "Enter a decimal number between -9999 and 9999:"},
         BoxCase{"Floor", EditSectorInfo, T("1"), 42, 64,
-                "Enter a decimal number between -264 and 264:"},
+                "Enter a decimal number between -32768 and 32767:"},
         BoxCase{"Ceiling", EditSectorInfo, T("2"), 42, 74,
-                "Enter a decimal number between -264 and 264:"},
+                "Enter a decimal number between -32768 and 32767:"},
         BoxCase{"Light", EditSectorInfo, T("5"), 42, 104,
                 "Enter a decimal number between 0 and 255:"},
         BoxCase{"Special", EditSectorInfo, T("6"), 42, 114, "Choose a special behaviour"},
         BoxCase{"SpecialNumber", EditSectorInfo, T("6A"), 84, 238,
-                "Enter a decimal number between 0 and 255:"},
+                "Enter a decimal number between 0 and 32767:"},
         BoxCase{"SectorTag", EditSectorInfo, T("7"), 42, 124,
-                "Enter a decimal number between 0 and 255:"}),
+                "Enter a decimal number between 0 and 32767:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -571,9 +608,10 @@ INSTANTIATE_TEST_SUITE_P(
         ThingCase{"TypeNumberEscIsSilent", 3004, 90, 7, T("16") + K(KeyEsc), 3004, 90, 7, 0},
         ThingCase{"ThingsMenuEscBeeps", 3004, 90, 7, T("12") + K(KeyEsc), 3004, 90, 7, 1},
         ThingCase{"ClassMenuEscBeeps", 3004, 90, 7, T("1") + K(KeyEsc), 3004, 90, 7, 1},
-        ThingCase{"AngleWest", 3004, 90, 7, T("27"), 3004, 0, 7, 0},
-        ThingCase{"AngleNorthEast", 3004, 90, 7, T("22"), 3004, 135, 7, 0},
-        ThingCase{"AngleNorthWest", 3004, 90, 7, T("28"), 3004, 45, 7, 0},
+        ThingCase{"AngleWest", 3004, 90, 7, T("27"), 3004, 180, 7, 0},
+        ThingCase{"AngleNorthEast", 3004, 90, 7, T("22"), 3004, 45, 7, 0},
+        ThingCase{"AngleNorthWest", 3004, 90, 7, T("28"), 3004, 135, 7, 0},
+        ThingCase{"AngleEast", 3004, 90, 7, T("23"), 3004, 0, 7, 0},
         ThingCase{"AngleFromAnIllegalOne", 3004, 30, 7, T("21"), 3004, 90, 7, 0},
         ThingCase{"AngleEscBeeps", 3004, 90, 7, T("2") + K(KeyEsc), 3004, 90, 7, 1},
         ThingCase{"EasyAndHard", 3004, 90, 7, T("35"), 3004, 90, 5, 0},
@@ -681,6 +719,34 @@ TEST_F(EditInfoTest, ThingMenuShowsNamesOfTheCurrentValues) {
   EXPECT_EQ(At(f, 53 + 8 * 42 + 1, 30), 0);
 }
 
+// Each line of the angle menu, in its order from North clockwise, stores the
+// angle the game reads as that direction (0 east, 90 north, counting
+// anticlockwise), and the thing menu then names it as the line did.
+TEST_F(EditInfoTest, AngleMenuStoresTheDirectionItNames) {
+  struct Line {
+    const char* name;
+    int angle;
+  };
+  const Line lines[] = {{"North", 90},  {"NorthEast", 45},  {"East", 0},   {"SouthEast", 315},
+                        {"South", 270}, {"SouthWest", 225}, {"West", 180}, {"NorthWest", 135}};
+  for (int k = 0; k < 8; k++) {
+    SCOPED_TRACE(lines[k].name);
+    int type = 1, angle = 30, when = 7;
+    Push(T("2") + T(std::to_string(k + 1)));
+    EditThingInfo(&type, &angle, &when);
+    EXPECT_EQ(angle, lines[k].angle);
+    auto f = Snapshot();
+    EXPECT_TRUE(TextAt(f, 52, 98 + 10 * k, std::to_string(k + 1) + " - " + lines[k].name, 14));
+    ClearScreen();
+    Push(K(KeyEsc));
+    EditThingInfo(&type, &angle, &when);
+    f = Snapshot();
+    EXPECT_TRUE(TextAt(
+        f, 10, 64, std::string("2 - Change Angle         (Current: ") + lines[k].name + ")", 0));
+  }
+  EXPECT_EQ(headless::BeepCount(), 8);  // the Esc of each thing menu
+}
+
 TEST_F(EditInfoTest, DefaultThingTitle) {
   CurObject = -1;
   int saveType = DefType, saveAngle = DefAngle, saveWhen = DefWhen;
@@ -690,7 +756,7 @@ TEST_F(EditInfoTest, DefaultThingTitle) {
   Push(T("27"));
   EditThingInfo(&DefType, &DefAngle, &DefWhen);
   auto f = Snapshot();
-  EXPECT_EQ(DefAngle, 0);
+  EXPECT_EQ(DefAngle, 180);
   EXPECT_EQ(DefType, 3004);
   EXPECT_EQ(DefWhen, 7);
   EXPECT_TRUE(TextAt(f, 10, 38, "Edit Default Thing", 15));
@@ -722,7 +788,7 @@ TEST_F(EditInfoTest, MouseChoosesThroughTheMenus) {
   // y 158.
   Push(M(20, 66, 1) + M(20, 66, 0) + M(60, 160, 1) + M(60, 160, 0));
   EditThingInfo(&type, &angle, &when);
-  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(angle, 180);
   EXPECT_EQ(headless::BeepCount(), 0);
   EXPECT_EQ(headless::MouseShowLevel(), level);
   UseMouse = 0;
@@ -796,7 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ThingRowCase{"TypeThingsMenuEscBeeps", T("14") + K(KeyEsc), nullptr, 1},
                     ThingRowCase{"TypeNumberEscIsSilent", T("16") + T("1") + K(KeyEsc), nullptr, 0},
                     ThingRowCase{"TypeChosenAgainIsNoChange", T("121"), nullptr, 0},
-                    ThingRowCase{"Angle", T("27"), [](Thing& t) { t.angle = 0; }, 0},
+                    ThingRowCase{"Angle", T("27"), [](Thing& t) { t.angle = 180; }, 0},
                     ThingRowCase{"AngleEscBeeps", T("2") + K(KeyEsc), nullptr, 1},
                     ThingRowCase{"AngleChosenAgainIsNoChange", T("21"), nullptr, 0},
                     ThingRowCase{"WhenAppears", T("35"), [](Thing& t) { t.when = 5; }, 0},
@@ -842,6 +908,48 @@ TEST_F(FreedoomEditTest, SideDefWithEightCharacterTextureShowsItWhole) {
   // The chosen line stays lit above the chooser.
   auto f = Snapshot();
   EXPECT_TRUE(TextAt(f, 10, 74, "3 - Change Normal texture (Current: " + tex + ")", 14));
+}
+
+// The extremes of Freedoom's first level can be typed in again: its lowest
+// floor and highest ceiling, its line flags and specials and its tags of
+// the largest values. Each field is set to 0 first, so that the value typed
+// is seen to be stored.
+TEST_F(FreedoomEditTest, EveryExtremeValueOfTheLevelCanBeEntered) {
+  struct Extreme {
+    const char* what;
+    void (*editor)();
+    const char* line;
+    int16_t* (*field)(int n);
+    int count;
+    bool lowest;
+  };
+  const Extreme extremes[] = {
+      {"floor", EditSectorInfo, "1", [](int n) { return &TheLevel.Sectors[n].floorh; },
+       TheLevel.NumSectors, true},
+      {"ceiling", EditSectorInfo, "2", [](int n) { return &TheLevel.Sectors[n].ceilh; },
+       TheLevel.NumSectors, false},
+      {"sector tag", EditSectorInfo, "7", [](int n) { return &TheLevel.Sectors[n].tag; },
+       TheLevel.NumSectors, false},
+      {"line flags", EditLineDefInfo, "1", [](int n) { return &TheLevel.LineDefs[n].flags1; },
+       TheLevel.NumLineDefs, false},
+      {"line special", EditLineDefInfo, "2", [](int n) { return &TheLevel.LineDefs[n].flags2; },
+       TheLevel.NumLineDefs, false},
+      {"line tag", EditLineDefInfo, "3", [](int n) { return &TheLevel.LineDefs[n].tag; },
+       TheLevel.NumLineDefs, false},
+  };
+  for (const Extreme& e : extremes) {
+    int best = 0;
+    for (int n = 1; n < e.count; n++)
+      if (e.lowest ? *e.field(n) < *e.field(best) : *e.field(n) > *e.field(best)) best = n;
+    const int16_t value = *e.field(best);
+    SCOPED_TRACE(std::string(e.what) + " " + std::to_string(value));
+    CurObject = LastObject = best;
+    *e.field(best) = 0;
+    Push(T(e.line) + T(std::to_string(value)) + K(KeyEnter));
+    e.editor();
+    EXPECT_EQ(*e.field(best), value);
+    EXPECT_EQ(headless::BeepCount(), 0);
+  }
 }
 
 TEST_F(FreedoomEditTest, SectorFloorAndLightChanged) {

@@ -288,6 +288,39 @@ INSTANTIATE_TEST_SUITE_P(
                     EdgeCase{"InsideTheMarginsRight", 609, 30, 0, 0}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
+// A pointer that leaves the window is read where it left it, in a margin;
+// the map does not scroll until it is back in the window. Each pass inside
+// the margin scrolls 400 map units, and the pass that reads the last state
+// handles Q before it would scroll.
+struct OutsideCase {
+  const char* name;
+  std::vector<std::vector<int>> states;  // x, y, inside, times
+  int origX, origY;
+};
+
+class EditorOutsideTest : public EditorLoopTest, public testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(EditorOutsideTest, ScrollsOnlyWhileThePointerIsInTheWindow) {
+  const OutsideCase& c = GetParam();
+  for (const std::vector<int>& s : c.states)
+    for (int i = 0; i < s[3]; i++) headless::PushMouse(s[0], s[1], 0, s[2] != 0);
+  headless::PushKey(KeyQ);
+  Run(true);
+  EXPECT_EQ(OrigX, c.origX);
+  EXPECT_EQ(OrigY, c.origY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, EditorOutsideTest,
+    testing::Values(
+        OutsideCase{"LeftAcrossTheRightEdge", {{639, 239, 0, 8}}, 0, 0},
+        OutsideCase{"LeftAcrossTheBottomEdge", {{319, 479, 0, 8}}, 0, 0},
+        OutsideCase{"LeftAcrossTheCorner", {{639, 479, 0, 8}}, 0, 0},
+        OutsideCase{"LeftAcrossTheTopLeftCorner", {{0, 0, 0, 8}}, 0, 0},
+        OutsideCase{"ComesBackIntoTheMargin", {{639, 239, 0, 4}, {639, 239, 1, 3}}, 800, 0},
+        OutsideCase{"LeavesWhileScrolling", {{319, 479, 1, 2}, {319, 479, 0, 6}}, 0, -800}),
+    [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
 TEST_F(EditorLoopTest, EdgeScrollStepFollowsSpeedAndScale) {
   // At speed 1 and scale 5 a pass scrolls 2 * 1 * 5 = 10 map units. The
   // pass that reads the last mouse state handles Q and ends before it
@@ -510,13 +543,13 @@ TEST_F(EditorLoopTest, EnterWithTheSameValueLeavesTheLevelUnchanged) {
 
 TEST_F(EditorLoopTest, EnterOverNothingEditsTheDefaultThing) {
   headless::PushKey(KeyEnter);
-  headless::PushKeys("28");  // NorthWest, 45 degrees
+  headless::PushKeys("28");  // NorthWest, 135 degrees
   headless::PushKey(KeyIns);
   headless::PushKey(KeyQ);
   Run(false);
-  EXPECT_EQ(DefAngle, 45);
+  EXPECT_EQ(DefAngle, 135);
   ASSERT_EQ(TheLevel.NumThings, 3);
-  EXPECT_EQ(TheLevel.Things[2].angle, 45) << "the next inserted thing gets the new default";
+  EXPECT_EQ(TheLevel.Things[2].angle, 135) << "the next inserted thing gets the new default";
   EXPECT_EQ(TheLevel.Things[0].angle, 0);
 }
 

@@ -254,7 +254,7 @@ TEST_F(UndoTest, AChainIsUndoneStepByStepAndRedoneInOrder) {
     if (steps >= 4) {
       Mouse(-600, 600);
       headless::PushKey(KeyEnter);
-      headless::PushKeys("23");
+      headless::PushKeys("27");  // West, 180 degrees
     }
   };
   for (int steps = 1; steps <= 4; steps++) {

@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"MinusInvertsTheSign", -9999, 9999, -12, T("-") + K(KeyEnter), 12, 0, "12"},
         EntryCase{"MinusTypedFirst", -264, 264, 0, T("-264") + K(KeyEnter), -264, 0, "-264"},
         EntryCase{"BelowTheLowerLimitBeeps", -264, 264, 0, T("-265") + K(KeyEnter) + K(KeyEsc),
-                  -32768, 1, "-265"},
+                  InputCancelled, 1, "-265"},
         EntryCase{"BackspaceKeepsTheSign", -9999, 9999, -12, K(KeyBackspace) + K(KeyEnter), -1, 0,
                   "-1"},
         EntryCase{"BackspaceAtZeroBeeps", 0, 255, 7,
@@ -340,12 +340,27 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"MinusZeroIsZero", 0, 255, 0, T("-") + K(KeyEnter), 0, 0, "-0"},
         EntryCase{"DigitAfter3274IsTaken", -32767, 32767, 0, T("32749") + K(KeyEnter), 32749, 0,
                   "32749"},
-        EntryCase{"DigitAfter3275Beeps", -32767, 32767, 3275, T("0") + K(KeyEnter), 3275, 1,
-                  "3275"},
-        EntryCase{"MagnitudeLimitAlsoWhenNegative", -32767, 32767, -3275, T("9") + K(KeyEnter),
-                  -3275, 1, "-3275"},
-        EntryCase{"EscGivesTheCancelValue", 0, 255, 20, T("1") + K(KeyEsc), -32768, 0, "201"},
-        EntryCase{"EscWithTheSignSet", -9999, 9999, 5, T("-") + K(KeyEsc), -32768, 0, "-5"},
+        // Every 16-bit value can be typed: magnitudes up to 32768, that of
+        // the lowest one; a digit past it beeps.
+        EntryCase{"DigitAfter3275IsTaken", -32768, 32767, 3275, T("0") + K(KeyEnter), 32750, 0,
+                  "32750"},
+        EntryCase{"HighestSixteenBitValue", -32768, 32767, 0, T("32767") + K(KeyEnter), 32767, 0,
+                  "32767"},
+        EntryCase{"LowestSixteenBitValueIsNoEsc", -32768, 32767, 0, T("-32768") + K(KeyEnter),
+                  -32768, 0, "-32768"},
+        EntryCase{"LowestSixteenBitValueShownFirst", -32768, 32767, -32768, K(KeyEnter), -32768, 0,
+                  "-32768"},
+        EntryCase{"DigitPast32768Beeps", -32768, 32767, 3276, T("9") + K(KeyEnter), 3276, 1,
+                  "3276"},
+        EntryCase{"MagnitudeLimitAlsoWhenNegative", -32768, 32767, -3276, T("9") + K(KeyEnter),
+                  -3276, 1, "-3276"},
+        EntryCase{"PositiveMagnitude32768RefusedByTheLimit", -32768, 32767, 3276,
+                  T("8") + K(KeyEnter) + T("-") + K(KeyEnter), -32768, 1, "-32768"},
+        EntryCase{"EscGivesTheCancelValue", 0, 255, 20, T("1") + K(KeyEsc), InputCancelled, 0,
+                  "201"},
+        EntryCase{"EscWithTheSignSet", -9999, 9999, 5, T("-") + K(KeyEsc), InputCancelled, 0, "-5"},
+        EntryCase{"EscAtTheLowestValue", -32768, 32767, -32768, K(KeyEsc), InputCancelled, 0,
+                  "-32768"},
         EntryCase{"ValueShownFirstOutsideTheLimits", 0, 255, 300,
                   K(KeyEnter) + K(KeyBackspace) + K(KeyEnter), 30, 1, "30"},
         EntryCase{"OtherKeysBeep", 0, 255, 1, T("x") + K(KeyUp) + K(KeyF1) + T("+") + K(KeyEnter),
@@ -369,6 +384,23 @@ TEST_F(MenuTest, NumberEntryBoxAndField) {
   EXPECT_EQ(At(f, N0x + 11, N0y + 29), 0);
   EXPECT_EQ(At(f, N0x + 70, N0y + 40), 0);
   EXPECT_TRUE(TextAt(f, N0x + 10, N0y + 8, "Enter a decimal number between -9999 and 9999:", 15));
+}
+
+// The question of the widest range, -32768 to 32767, is 48 characters: the
+// box widens to hold it, and the field holds "-32768".
+TEST_F(MenuTest, NumberEntryBoxHoldsTheWidestRange) {
+  Push(T("-32768") + K(KeyEnter));
+  EXPECT_EQ(InputIntegerValue(N0x, N0y, -32768, 32767, 0), -32768);
+  auto f = Snapshot();
+  EXPECT_TRUE(TextAt(f, N0x + 10, N0y + 8, "Enter a decimal number between -32768 and 32767:", 15));
+  const int right = N0x + 10 + 8 * 48 + 2;  // two pixels past the colon's column, as at 380
+  EXPECT_EQ(At(f, right, N0y + 55), 8);
+  EXPECT_EQ(At(f, right, N0y + 20), 8);
+  EXPECT_EQ(At(f, right + 1, N0y + 20), 0);
+  for (int x = N0x + 10 + 8 * 45; x < right - 1; x++)  // the edge is two pixels wide
+    EXPECT_NE(At(f, x, N0y + 20), 8) << "the box's edge crosses the question at " << x;
+  EXPECT_TRUE(TextAt(f, N0x + 13, N0y + 31, "-32768", 15));
+  EXPECT_EQ(At(f, N0x + 71, N0y + 41), 15) << "the field's frame is where it was";
 }
 
 TEST_F(MenuTest, NotImplementedBoxWaitsForOneKey) {

@@ -17,9 +17,11 @@
 
 #include "console/play.h"
 #include "editor/editor.h"
+#include "editor/gfx.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "level/undo.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "support/bsp_check.h"
 #include "support/engine.h"
@@ -662,6 +664,38 @@ TEST_F(EngineTest, TheMovedWallStopsThePlayerInDsdaDoom) {
   for (auto& p : after) westmost = std::min(westmost, p.x);
   EXPECT_NEAR(after.back().x, wall + 16, 1);
   EXPECT_GE(westmost, wall + 15);
+}
+
+// The player's start turned "West" in the thing editor's angle menu (line
+// 7) faces west in the engine: walking forward, the player goes west until
+// the start room's west wall at x = -192 stops it, as walking backwards
+// from the level's own start (facing east) does.
+TEST_F(EngineTest, AStartTurnedWestInTheAngleMenuWalksWestInDsdaDoom) {
+  OpenMain(FREEDOOM_WAD);
+  Load(1, 1);
+  int start = -1;
+  for (int n = 0; n < TheLevel.NumThings && start < 0; n++)
+    if (TheLevel.Things[n].type == 1) start = n;
+  ASSERT_GE(start, 0);
+  Thing& t = TheLevel.Things[start];
+  ASSERT_EQ(t.angle, 0) << "E1M1's start faces east";
+  int type = t.type, angle = t.angle, when = t.when;
+  headless::PushKeys("27");  // Change Angle, West
+  InitGfx();
+  EditThingInfo(&type, &angle, &when);
+  TermGfx();
+  EXPECT_EQ(angle, 180);
+  t.angle = int16_t(angle);
+  const char* patch = Path("west.wad");
+  Save(patch);
+  const char* demo = Path("forward.lmp");
+  Wad::WriteFile(
+      demo,
+      fixture::Demo(2, 1, 1, std::vector<fixture::DemoTic>(140, fixture::DemoTic{25, 0, 0, 0})));
+  auto positions = PlayInDsda(patch, demo);
+  ASSERT_GE(positions.size(), 139u);
+  EXPECT_NEAR(positions.front().x, -160, 1);
+  EXPECT_NEAR(positions.back().x, -192 + 16, 1);
 }
 
 TEST_F(EngineTest, ChocolateDoomPlaysTheRebuiltLevel) {

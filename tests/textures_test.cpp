@@ -25,6 +25,7 @@
 #include "support/reset.h"
 #include "support/run_program.h"
 #include "support/screen.h"
+#include "support/texture_fixture.h"
 #include "support/wad_fixture.h"
 #include "wad/masterdir.h"
 
@@ -228,20 +229,26 @@ class FreedoomTextures : public testing::Test {
   }
 };
 
-TEST_F(FreedoomTextures, NameListsFollowTheTextureEntriesAndTheFlatMarkers) {
+// The names of TEXTURE1 and TEXTURE2 and those between the flat markers,
+// each once, in alphabetical order (of the names' bytes: "-" and digits
+// before letters, "_" after them); "-" for no texture first of all.
+TEST_F(FreedoomTextures, NameListsAreTheTextureEntriesAndTheFlatsInAlphabeticalOrder) {
   std::vector<std::string> walls = Doom1().TextureNames();
   std::vector<std::string> flats = Doom1().FlatNames();
+  std::sort(walls.begin(), walls.end());
+  std::sort(flats.begin(), flats.end());
   ASSERT_EQ(NumWallTextures, 904);
   ASSERT_EQ(NumFlats, 233);
   ASSERT_EQ(size_t(NumWallTextures), walls.size() + 1);
   EXPECT_EQ(Name(WallTextures[0].name), "-");
-  EXPECT_EQ(Name(WallTextures[1].name), "AASTINKY");
-  EXPECT_EQ(Name(WallTextures[741].name), "A-MOSBK8") << "the last of TEXTURE1";
-  EXPECT_EQ(Name(WallTextures[903].name), "WOODSKUL") << "the last of TEXTURE2";
+  EXPECT_EQ(Name(WallTextures[1].name), "A-ASKIN1");
+  EXPECT_EQ(Name(WallTextures[34].name), "A-MOSBK8");
+  EXPECT_EQ(Name(WallTextures[57].name), "AASTINKY") << "TEXTURE1's first";
+  EXPECT_EQ(Name(WallTextures[903].name), "ZZZFACE9");
   for (size_t i = 0; i < walls.size(); i++)
     ASSERT_EQ(Name(WallTextures[i + 1].name), walls[i]) << i;
-  EXPECT_EQ(Name(Flats[0].name), "BLOOD1");
-  EXPECT_EQ(Name(Flats[232].name), "FCGRATE2");
+  EXPECT_EQ(Name(Flats[0].name), "AQF001");
+  EXPECT_EQ(Name(Flats[232].name), "TLITE6_6");
   for (size_t i = 0; i < flats.size(); i++) ASSERT_EQ(Name(Flats[i].name), flats[i]) << i;
   for (int i = 0; i < NumFlats; i++) {
     EXPECT_NE(Name(Flats[i].name).find("_START"), 0u);
@@ -255,14 +262,65 @@ TEST(FreedoomTwo, OneTextureEntryGivesItsNames) {
   OpenMainWad(Freedoom2.c_str());
   ReadTextureNames();
   EXPECT_EQ(NumWallTextures, 904);
-  EXPECT_EQ(Name(WallTextures[1].name), "AASHITTY");
-  EXPECT_EQ(Name(WallTextures[903].name), "A-MOSBK8");
+  EXPECT_EQ(Name(WallTextures[1].name), "A-ASKIN1");
+  EXPECT_EQ(Name(WallTextures[903].name), "ZZZFACE9");
   EXPECT_EQ(NumFlats, 233);
   ForgetLevelData();
   EXPECT_EQ(WallTextures, nullptr) << "forgetting the level forgets the names";
   EXPECT_EQ(NumWallTextures, 0);
   EXPECT_EQ(NumFlats, 0);
   CloseWadFiles();
+}
+
+// Sorted, each name keeps the picture the game uses: a wall texture defined
+// twice its first definition (WALLZ, 4x4 in TEXTURE1, not 2x2 in TEXTURE2),
+// a flat of two entries its last (FLATB of colour 3, after the one of 12).
+TEST(TextureOrder, SortedNamesKeepTheGamesPictures) {
+  fixture::ResetProgramState();
+  const fs::path dir = fixture::TempDir("textureorder");
+  fixture::TextureWad tw;
+  tw.texture1 =
+      fixture::TextureLump({{"WALLZ", 4, 4, {{0, 0, 0}, {2, 0, 0}}}, {"WALLM", 2, 4, {{0, 0, 0}}}});
+  tw.texture2 = fixture::TextureLump({{"wallz", 2, 2, {{0, 0, 1}}}, {"WALL", 1, 2, {{0, 0, 1}}}});
+  fixture::Wad w = tw.Build();
+  w.Add("FF_START");
+  w.Add("FLATB", Bytes(4096, 3));
+  w.Add("AFLAT", Bytes(4096, 5));
+  w.Add("FF_END");
+  const std::string path = (dir / "main.wad").string();
+  w.Write(path);
+  testing::internal::CaptureStdout();
+  OpenMainWad(path.c_str());
+  testing::internal::GetCapturedStdout();
+  ReadTextureNames();
+
+  ASSERT_EQ(NumWallTextures, 4);
+  const char* walls[] = {"-", "WALL", "WALLM", "WALLZ"};
+  const int wallSizes[][2] = {{0, 0}, {1, 2}, {2, 4}, {4, 4}};
+  for (int i = 1; i < 4; i++) {
+    SCOPED_TRACE(walls[i]);
+    EXPECT_EQ(Name(WallTextures[i].name), walls[i]);
+    int pw = 0, ph = 0;
+    EXPECT_EQ(ComposePicture(false, WallTextures[i], pw, ph), nullptr);
+    EXPECT_EQ(pw, wallSizes[i][0]);
+    EXPECT_EQ(ph, wallSizes[i][1]);
+  }
+  EXPECT_EQ(Name(WallTextures[0].name), "-");
+
+  ASSERT_EQ(NumFlats, 3);
+  const char* flats[] = {"AFLAT", "FLATA", "FLATB"};
+  const int colours[] = {5, 10, 3};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(flats[i]);
+    EXPECT_EQ(Name(Flats[i].name), flats[i]);
+    int pw = 0, ph = 0;
+    EXPECT_EQ(ComposePicture(true, Flats[i], pw, ph), nullptr);
+    EXPECT_EQ(ComposedPicture().pixels[0], colours[i]);
+    EXPECT_EQ(ComposedPicture().pixels[127 * 128 + 127], colours[i]);
+  }
+  ForgetLevelData();
+  CloseWadFiles();
+  fs::remove_all(dir);
 }
 
 // The chooser on side definition 0's normal texture or sector 0's floor.
@@ -304,9 +362,10 @@ TEST_P(ChooserCases, StoresTheChosenName) {
   EXPECT_EQ(headless::BeepCount(), c.beeps);
 }
 
-// Names by their place in Freedoom's lists: walls "-" (0), AASTINKY (1),
-// BIGDOOR1 (2), COMPSTA2 (24), SHAWN2 (59), STARG1 (66), STARTAN3 (71),
-// STEP1 (72) ... WOODSKUL (903); flats BLOOD1 (0) ... FLOOR4_8 (109).
+// Names by their place in Freedoom's lists: walls "-" (0), A-ASKIN1 (1),
+// A-CAMO5 (24), SP_FACE1 (688), SP_FACE2 (689), STARBR2 (693), STARG1
+// (694), STARTAN2 (700), STARTAN3 (701), STEP1 (702) ... ZZZFACE9 (903);
+// flats AQF001 (0) ... FLOOR4_8 (150), NUKAGE1 (180) ... TLITE6_6 (232).
 INSTANTIATE_TEST_SUITE_P(
     Freedoom, ChooserCases,
     testing::Values(
@@ -314,50 +373,52 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"EnterTakesTheCurrentOne", false, "STARTAN3", K(KeyEnter), "STARTAN3", 0},
         ChooserCase{"DownThenEnter", false, "STARTAN3", K(KeyDown) + K(KeyEnter), "STEP1", 0},
         ChooserCase{"UpThenEnter", false, "STARTAN3", K(KeyUp) + K(KeyEnter), "STARTAN2", 0},
-        ChooserCase{"PrefixJumpsToTheFirstInListOrder", false, "-", T("STAR") + K(KeyEnter),
-                    "STARG1", 0},
+        ChooserCase{"PrefixJumpsToTheFirstInAlphabeticalOrder", false, "-", T("STAR") + K(KeyEnter),
+                    "STARBR2", 0},
         ChooserCase{"PrefixIgnoresCase", false, "-", T("startan3") + K(KeyEnter), "STARTAN3", 0},
-        ChooserCase{"PrefixMatchingNothingBeeps", false, "-", T("STARQ") + K(KeyEnter), "STARG1",
+        ChooserCase{"PrefixMatchingNothingBeeps", false, "-", T("STARQ") + K(KeyEnter), "STARBR2",
                     1},
         ChooserCase{
             "BackspaceTakesALetterBack", false, "-",
             T("STARTAN") + K(KeyBackspace) + K(KeyBackspace) + K(KeyBackspace) + K(KeyEnter),
-            "STARG1", 0},
+            "STARBR2", 0},
         ChooserCase{"BackspaceWithNothingTypedBeeps", false, "STARTAN3",
                     K(KeyBackspace) + K(KeyEnter), "STARTAN3", 1},
         ChooserCase{"HomeIsNoTexture", false, "STARTAN3", K(KeyHome) + K(KeyEnter), "-", 0},
-        ChooserCase{"EndIsTheLastName", false, "STARTAN3", K(KeyEnd) + K(KeyEnter), "WOODSKUL", 0},
+        ChooserCase{"EndIsTheLastName", false, "STARTAN3", K(KeyEnd) + K(KeyEnter), "ZZZFACE9", 0},
         ChooserCase{"UpAtTheTopBeeps", false, "-", K(KeyUp) + K(KeyEnter), "-", 1},
-        ChooserCase{"PageDownMovesByAPage", false, "-", K(KeyPgDn) + K(KeyEnter), "COMPSTA2", 0},
+        ChooserCase{"PageDownMovesByAPage", false, "-", K(KeyPgDn) + K(KeyEnter), "A-CAMO5", 0},
         ChooserCase{"PageUpMovesByAPage", false, "-",
-                    K(KeyPgDn) + K(KeyPgDn) + K(KeyPgUp) + K(KeyEnter), "COMPSTA2", 0},
+                    K(KeyPgDn) + K(KeyPgDn) + K(KeyPgUp) + K(KeyEnter), "A-CAMO5", 0},
         ChooserCase{"NameNotInTheListHighlightsNothing", false, "NOSUCH", K(KeyEnter) + K(KeyEsc),
                     "NOSUCH", 1},
         ChooserCase{"NameNotInTheListThenDown", false, "NOSUCH", K(KeyDown) + K(KeyEnter), "-", 0},
         ChooserCase{"LowerCaseNameIsFoundAndStoredUpperCase", false, "startan3",
                     K(KeyDown) + K(KeyEnter), "STEP1", 0},
-        // STARTAN3 (71) is shown in the middle row (12) of the list.
+        // STARTAN3 (701) is shown in the middle row (12) of the list.
         ChooserCase{"ClickOnANameTakesIt", false, "STARTAN3", Click(13), "STEP1", 0},
-        ChooserCase{"ClickOnTheFirstRow", false, "STARTAN3", Click(0), "SHAWN2", 0},
+        ChooserCase{"ClickOnTheFirstRow", false, "STARTAN3", Click(0), "SP_FACE2", 0},
         ChooserCase{"RightButtonLeaves", false, "STARTAN3", M(60, 127, 2), "STARTAN3", 0},
         ChooserCase{"FlatByPrefix", true, "FLOOR4_8", T("NUK") + K(KeyEnter), "NUKAGE1", 0},
-        ChooserCase{"FlatHome", true, "FLOOR4_8", K(KeyHome) + K(KeyEnter), "BLOOD1", 0},
+        ChooserCase{"FlatHome", true, "FLOOR4_8", K(KeyHome) + K(KeyEnter), "AQF001", 0},
         ChooserCase{"FlatEscKeeps", true, "FLOOR4_8", T("NUK") + K(KeyEsc), "FLOOR4_8", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreedoomTextures, ChooserShowsTheTypedTextTheHighlightAndTheSize) {
-  // The current name, STARG1 (66), opens in the middle row of the list;
-  // typing its beginning keeps it there.
+  // The current name, STARG1 (694), opens in the middle row of the list.
+  // Typing its beginning jumps to the first name of each prefix: S to
+  // SFALL1 (609) and ST to STARBR2 (693) bring each to the middle row, and
+  // STARG ends one row below STARBR2.
   SetName(TheLevel.SideDefs[0].tex3, "STARG1");
-  Push(T("3") + T("star") + K(KeyEsc));
+  Push(T("3") + T("starg") + K(KeyEsc));
   EditSideDefInfo();
   auto f = Snapshot();
   EXPECT_TRUE(TextAt(f, 52, 92, "Select Normal texture", 15));
-  EXPECT_TRUE(TextAt(f, 55, 107, "star", 15));
-  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 12, "STARG1", 14));
-  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 11, "SLADWALL", 0));
-  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 13, "STARG3", 0));
-  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 24 + 4, "67/904", 0));
+  EXPECT_TRUE(TextAt(f, 55, 107, "starg", 15));
+  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 13, "STARG1", 14));
+  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 12, "STARBR2", 0));
+  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 14, "STARG2", 0));
+  EXPECT_TRUE(TextAt(f, 52, 124 + 10 * 24 + 4, "695/904", 0));
   RefWad::Picture p = Doom1().Texture("STARG1");
   EXPECT_TRUE(TextAt(f, 133, 105 + 244, std::to_string(p.w) + "x" + std::to_string(p.h), 0));
 }
@@ -378,10 +439,10 @@ TEST_F(FreedoomTextures, ChooserKeepsTheHighlightedNameInView) {
     int row;
   };
   const Case cases[] = {
-      {"STARTAN3", T("COMP"), "COMP2", 12},            // 71 to 21
-      {"-", repeat(KeyDown, 24), "COMPSTA2", 23},      // 0 to 24
-      {"STARTAN3", repeat(KeyUp, 13), "REDWALL1", 0},  // 71, in row 12, to 58
-      {"STARTAN3", K(KeyEnd), "WOODSKUL", 23},
+      {"STARTAN3", T("COMP"), "COMP2", 12},            // 701 to 322
+      {"-", repeat(KeyDown, 24), "A-CAMO5", 23},       // 0 to 24
+      {"STARTAN3", repeat(KeyUp, 13), "SP_FACE1", 0},  // 701, in row 12, to 688
+      {"STARTAN3", K(KeyEnd), "ZZZFACE9", 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -470,7 +531,7 @@ TEST_F(FreedoomTextures, EveryLineChangesItsFieldInTheSavedPatch) {
       {"floor", [&] { sectorEdit(T("3") + T("NUKAGE1") + K(KeyEnter)); },
        [&](LineDef&, SideDef&, Sector& s) { SetName(s.floort, "NUKAGE1"); }},
       {"ceiling", [&] { sectorEdit(T("4") + K(KeyEnd) + K(KeyEnter)); },
-       [&](LineDef&, SideDef&, Sector& s) { SetName(s.ceilt, "FCGRATE2"); }},
+       [&](LineDef&, SideDef&, Sector& s) { SetName(s.ceilt, "TLITE6_6"); }},
   };
   const fixture::ReadWad source = fixture::ReadWadFile(FREEDOOM_WAD);
   Bytes lines0, sides0, sectors0;

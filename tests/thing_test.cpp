@@ -131,19 +131,20 @@ TEST(ThingTest, BuiltTextsShareTheirFunctionsBuffer) {
   EXPECT_STREQ(flags, "D3 ");
 }
 
+// Angles as the game reads them: 0 faces east (the map's x axis), 90 north.
 TEST(ThingTest, NamesTheEightAngles) {
   struct Case {
     int angle;
     const char* name;
   };
-  for (const Case& c : std::vector<Case>{{0, "West"},
-                                         {45, "NorthWest"},
+  for (const Case& c : std::vector<Case>{{0, "East"},
+                                         {45, "NorthEast"},
                                          {90, "North"},
-                                         {135, "NorthEast"},
-                                         {180, "East"},
-                                         {225, "SouthEast"},
+                                         {135, "NorthWest"},
+                                         {180, "West"},
+                                         {225, "SouthWest"},
                                          {270, "South"},
-                                         {315, "SouthWest"},
+                                         {315, "SouthEast"},
                                          {30, "<ILLEGAL ANGLE>"},
                                          {1, "<ILLEGAL ANGLE>"},
                                          {360, "<ILLEGAL ANGLE>"},

@@ -26,17 +26,21 @@ namespace {
 
 // The values number entry accepts, by what the field holds. Rows that hold
 // the same kind of value share one, so widening a kind is one change here.
+// The fields are 16-bit numbers: heights take the whole signed range (real
+// levels go past a few hundred units), and flags, tags and specials every
+// value an engine reads, 0 to 32767 (flag 256 shows a line on the automap;
+// DOOM's boss deaths lower the sectors tagged 666 and 667).
 struct Limits {
   int lowest, highest;
 };
-constexpr Limits HeightLimits{-264, 264};    // floor and ceiling heights
-constexpr Limits OffsetLimits{-9999, 9999};  // texture offsets
-constexpr Limits FlagLimits{0, 255};         // line flags
-constexpr Limits TagLimits{0, 255};          // line and sector tags
-constexpr Limits LightLimits{0, 255};        // sector light level
-constexpr Limits SpecialLimits{0, 255};      // sector special, typed as a number
-constexpr Limits ThingTypeLimits{0, 9999};   // thing type, typed as a number
-constexpr Limits NoLimits{0, 0};             // rows that take no number
+constexpr Limits HeightLimits{-32768, 32767};  // floor and ceiling heights
+constexpr Limits OffsetLimits{-9999, 9999};    // texture offsets
+constexpr Limits FlagLimits{0, 32767};         // line flags
+constexpr Limits TagLimits{0, 32767};          // line and sector tags
+constexpr Limits LightLimits{0, 255};          // sector light level
+constexpr Limits SpecialLimits{0, 32767};      // line and sector specials, typed as numbers
+constexpr Limits ThingTypeLimits{0, 9999};     // thing type, typed as a number
+constexpr Limits NoLimits{0, 0};               // rows that take no number
 
 // The most lines an editor's menu or one of its sub-menus has.
 constexpr int MaxMenuLines = 10;
@@ -143,7 +147,8 @@ constexpr PropertyEditor Editor(RecordType type, const char* selectedTitle, cons
 
 constexpr const char* AngleNames[] = {"North", "NorthEast", "East", "SouthEast",
                                       "South", "SouthWest", "West", "NorthWest"};
-constexpr int AngleValues[] = {90, 135, 180, 225, 270, 315, 0, 45};
+// The angle each name stands for as the game reads it (see GetAngleName).
+constexpr int AngleValues[] = {90, 45, 0, 315, 270, 225, 180, 135};
 constexpr NamedValues Angles = Named("Select Angle", AngleNames, AngleValues, false);
 
 // The line number is the set of difficulty bits; it replaces the whole
@@ -179,7 +184,8 @@ constexpr PropertyRow ThingRows[] = {
 
 constexpr PropertyRow LineDefRows[] = {
     NumberRow("Change Flags 1            ", offsetof(LineDef, flags1), 42, 64, FlagLimits),
-    NumberRow("Change Flags 2            ", offsetof(LineDef, flags2), 42, 74, FlagLimits),
+    // The second field is the line's special, the action it triggers.
+    NumberRow("Change Flags 2            ", offsetof(LineDef, flags2), 42, 74, SpecialLimits),
     NumberRow("Change Sector tag         ", offsetof(LineDef, tag), 42, 84, TagLimits),
     IndexRow("Change Starting Vertex    ", offsetof(LineDef, start), 42, 94, RecordType::Vertex,
              false),

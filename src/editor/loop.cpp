@@ -57,7 +57,10 @@ void NudgeKeyboardPointer(int dx, int dy) {
 // With the pointer in a margin of the screen the map scrolls towards that
 // side until the middle of the view passes the level's bound. OrigX and
 // OrigY are int, so they never wrap round at the edge of the 16-bit range.
+// A mouse pointer that left the window is read where it left, often in a
+// margin: nothing scrolls until it comes back.
 void ScrollAtEdges() {
+  if (UseMouse && !MouseInWindow()) return;
   const int step = 2 * MoveSpeed * Scale;
   if (PointerY < EdgeMargin) {
     if (!UseMouse) NudgeKeyboardPointer(0, MoveSpeed);

@@ -209,11 +209,27 @@ int DisplayThingsMenuArray(int x0, int y0, const char* menutitle, int numtypes, 
   return choice >= 1 && choice <= num ? types[choice - 1] : -1;
 }
 
+namespace {
+
+// The largest magnitude number entry takes: that of -32768, the lowest
+// 16-bit value. A digit that would go past it is refused.
+constexpr int MaxEntryMagnitude = 32768;
+
+// The number entry's box is 380 pixels wide, wider when its question needs
+// it (a range from -32768 to 32767).
+constexpr int EntryBoxWidth = 380;
+
+}  // namespace
+
 int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv) {
   HideMouse();
-  DrawScreenBox3D(x0, y0, x0 + 380, y0 + 55);
+  char question[80];
+  std::snprintf(question, sizeof question, "Enter a decimal number between %d and %d:", minv, maxv);
+  int width = 12 + 8 * static_cast<int>(std::strlen(question));
+  if (width < EntryBoxWidth) width = EntryBoxWidth;
+  DrawScreenBox3D(x0, y0, x0 + width, y0 + 55);
   setcolor(15);
-  DrawScreenText(x0 + 10, y0 + 8, "Enter a decimal number between %d and %d:", minv, maxv);
+  DrawScreenText(x0 + 10, y0 + 8, "%s", question);
   // A sunken entry field.
   setcolor(15);
   DrawScreenBox(x0 + 11, y0 + 29, x0 + 71, y0 + 41);
@@ -235,8 +251,7 @@ int InputIntegerValue(int x0, int y0, int minv, int maxv, int defv) {
 
     int ch = CharCode(ReadKey());
     int value = neg ? -val : val;
-    if (ch >= '0' && ch <= '9' && val < 3275) {
-      // Stops at 32749, which keeps the value within 16 bits.
+    if (ch >= '0' && ch <= '9' && val * 10 + (ch - '0') <= MaxEntryMagnitude) {
       val = val * 10 + (ch - '0');
     } else if (ch == CharCode(KeyBackspace) && val > 0) {
       val /= 10;

@@ -9,6 +9,8 @@
 // cannot be drawn gives an empty preview with a note saying why.
 #include "level/textures.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -157,6 +159,15 @@ void AddTextureNames(const TextureEntry& t, std::vector<PicName>& list, NameSet&
     p.offset = at;
     list.push_back(p);
   }
+}
+
+// Puts the names from `first` on in alphabetical order (the bytes of the
+// upper-case names, so a shorter name comes before the longer ones it
+// begins), for the chooser's typed-prefix jump. Each name keeps its picture.
+void SortByName(std::vector<PicName>& list, size_t first) {
+  if (list.size() <= first) return;
+  std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
+            [](const PicName& a, const PicName& b) { return std::memcmp(a.name, b.name, 8) < 0; });
 }
 
 template <class T>
@@ -457,6 +468,7 @@ void ReadTextureNames() {
   seenWalls.Insert(none.name, slot);
   walls.push_back(none);
   for (const TextureEntry& t : TextureEntries) AddTextureNames(t, walls, seenWalls);
+  SortByName(walls, 1);  // "-" stays first
   if (walls.size() > 1) {
     WallTextures = CopyToBlock(walls);
     NumWallTextures = static_cast<int>(walls.size());
@@ -480,6 +492,7 @@ void ReadTextureNames() {
       flats[static_cast<size_t>(flatAt[slot])].entry = n;
     }
   }
+  SortByName(flats, 0);
   Flats = CopyToBlock(flats);
   NumFlats = static_cast<int>(flats.size());
 }

@@ -15,9 +15,11 @@ struct PicName {
 };
 using PNPtr = PicName*;
 
-// Wall textures in the order of TEXTURE1 and TEXTURE2, after "-" (no
-// texture); flats in the order of the master directory. Both are empty when
-// the master directory has none.
+// Wall textures of TEXTURE1 and TEXTURE2 in alphabetical order, after "-"
+// (no texture); flats between the flat markers in alphabetical order. Each
+// name is listed once, with the picture the game uses for it: a wall
+// texture's first definition, a flat's last entry. Both are empty when the
+// master directory has none.
 extern PNPtr WallTextures;
 extern int NumWallTextures;
 extern PNPtr Flats;

@@ -202,9 +202,11 @@ struct AngleName {
   int16_t angle;
   const char* name;
 };
+// As the game reads a thing's angle: degrees anticlockwise from east, the
+// map's x axis, so 90 faces north (up the map's y axis).
 constexpr AngleName AngleNames[] = {
-    {0, "West"},   {45, "NorthWest"},  {90, "North"},  {135, "NorthEast"},
-    {180, "East"}, {225, "SouthEast"}, {270, "South"}, {315, "SouthWest"},
+    {0, "East"},   {45, "NorthEast"},  {90, "North"},  {135, "NorthWest"},
+    {180, "West"}, {225, "SouthWest"}, {270, "South"}, {315, "SouthEast"},
 };
 
 // The appearance flags with names, in bit order from bit 0.

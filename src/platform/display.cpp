@@ -25,7 +25,10 @@ bool NoDisplayOpen(std::string& error) {
 }
 void NoDisplayClose() {}
 bool NoDisplayMouse() { return false; }
-void NoDisplayReadMouse(int& x, int& y, int& buttons) { x = y = buttons = 0; }
+void NoDisplayReadMouse(int& x, int& y, int& buttons, bool& inside) {
+  x = y = buttons = 0;
+  inside = false;
+}
 void NoDisplayPlaceMouse(int, int) {}
 void NoDisplayPointer(bool) {}
 bool NoDisplayKeyWaiting() {

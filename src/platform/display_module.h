@@ -20,7 +20,7 @@
 namespace backend {
 
 // Raised whenever the table changes, so that a stale module is refused.
-inline constexpr uint32_t DisplayModuleVersion = 2;
+inline constexpr uint32_t DisplayModuleVersion = 3;
 
 struct DisplayModule {
   uint32_t version;
@@ -29,9 +29,11 @@ struct DisplayModule {
   bool (*openDisplay)(std::string& error);
   void (*closeDisplay)();  // harmless when nothing is open
   // Mouse: whether a pointing device is there, the current position (640x480
-  // pixels) and button bits, placing the pointer, and showing or hiding it.
+  // pixels), button bits and whether the pointer is over the window (one that
+  // left it keeps the last position it had there), placing the pointer, and
+  // showing or hiding it.
   bool (*mousePresent)();
-  void (*readMouse)(int& x, int& y, int& buttons);
+  void (*readMouse)(int& x, int& y, int& buttons, bool& inside);
   void (*placeMouse)(int x, int y);
   void (*setPointerVisible)(bool visible);
   // Keyboard and speaker, as KeyWaiting, ReadKey and SpeakerTone in

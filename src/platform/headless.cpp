@@ -19,7 +19,8 @@ struct Event {
   uint16_t key;
   int x, y, buttons;
   bool shifted = false;
-  int signal = 0;  // a signal to raise instead of a key
+  int signal = 0;      // a signal to raise instead of a key
+  bool inside = true;  // a mouse state: the pointer over the window
 };
 
 // How many KeyWaiting calls in a row may find no key while nothing changes in
@@ -29,6 +30,7 @@ constexpr int IdlePollLimit = 100000;
 std::deque<Event> Queue;
 bool HaveMouse = true;
 int MouseX = 0, MouseY = 0, MouseButtons = 0;
+bool MouseInside = true;
 bool PointerVisible = false;
 int Beeps = 0;
 int IdlePolls = 0;
@@ -49,6 +51,7 @@ void ApplyMouse(const Event& e) {
   MouseX = e.x;
   MouseY = e.y;
   MouseButtons = e.buttons;
+  MouseInside = e.inside;
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ void CloseDisplay() { Open = false; }
 
 bool MousePresent() { return HaveMouse; }
 
-void ReadMouse(int& x, int& y, int& buttons) {
+void ReadMouse(int& x, int& y, int& buttons, bool& inside) {
   if (!Queue.empty() && !Queue.front().isKey) {
     ApplyMouse(Queue.front());
     Queue.pop_front();
@@ -81,6 +84,7 @@ void ReadMouse(int& x, int& y, int& buttons) {
   x = MouseX;
   y = MouseY;
   buttons = MouseButtons;
+  inside = MouseInside;
 }
 
 void PlaceMouse(int x, int y) {
@@ -157,6 +161,7 @@ void Reset() {
   Queue.clear();
   HaveMouse = true;
   MouseX = MouseY = MouseButtons = 0;
+  MouseInside = true;
   PointerVisible = false;
   Beeps = 0;
   IdlePolls = 0;
@@ -187,8 +192,10 @@ void PushKeys(const std::string& text) {
   }
 }
 
-void PushMouse(int x, int y, int buttons) {
-  Queue.push_back({false, 0, x, y, buttons});
+void PushMouse(int x, int y, int buttons, bool inside) {
+  Event e{false, 0, x, y, buttons};
+  e.inside = inside;
+  Queue.push_back(e);
   IdlePolls = 0;
 }
 

@@ -29,7 +29,9 @@ void Reset();
 void PushKey(uint16_t code, bool shifted = false);  // shifted: with a Shift key held
 void PushSignal(int sig);                           // raised by the key test that reaches it
 void PushKeys(const std::string& text);             // each character as the key that types it
-void PushMouse(int x, int y, int buttons);
+// A mouse state; `inside` false: the pointer is outside the window, where it
+// left it at (x, y).
+void PushMouse(int x, int y, int buttons, bool inside = true);
 bool QueueEmpty();
 
 void SetMousePresent(bool present);        // whether the mouse reset finds a mouse

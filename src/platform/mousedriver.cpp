@@ -9,7 +9,8 @@
 
 namespace {
 int PointerCounter = -1;
-int ShowBalance = 0;  // shows minus hides since the last reset
+int ShowBalance = 0;        // shows minus hides since the last reset
+bool PointerInside = true;  // at the last position read
 }  // namespace
 
 namespace platform {
@@ -17,6 +18,7 @@ int MouseShowBalance() { return ShowBalance; }
 void ResetMouseDriver() {
   PointerCounter = -1;
   ShowBalance = 0;
+  PointerInside = true;
 }
 }  // namespace platform
 
@@ -47,7 +49,9 @@ void MouseInterrupt(MouseRegs* regs) {
       break;
     case 3: {  // position and buttons
       int x = 0, y = 0, buttons = 0;
-      backend::Display().readMouse(x, y, buttons);
+      bool inside = true;
+      backend::Display().readMouse(x, y, buttons, inside);
+      PointerInside = inside;
       regs->cx = static_cast<uint16_t>(std::clamp(x, 0, ScreenWidth - 1));
       regs->dx = static_cast<uint16_t>(std::clamp(y, 0, ScreenHeight - 1));
       regs->bx = static_cast<uint16_t>(buttons & 7);
@@ -63,3 +67,5 @@ void MouseInterrupt(MouseRegs* regs) {
       break;
   }
 }
+
+bool MouseInWindow() { return PointerInside; }

@@ -118,6 +118,10 @@ struct MouseRegs {
   uint16_t ax, bx, cx, dx;
 };
 void MouseInterrupt(MouseRegs* regs);
+// Whether the pointer was over the window when service 3 last read it. A
+// pointer that left the window is reported where it left it; this tells the
+// two apart (the DOS screen had no outside).
+bool MouseInWindow();
 
 // ---------------------------------------------------------------------------
 // Speaker: a tone of a given frequency; the caller is held until it ends.

@@ -10,7 +10,7 @@ namespace sdl {
 bool OpenDisplay(std::string& error);
 void CloseDisplay();
 bool MousePresent();
-void ReadMouse(int& x, int& y, int& buttons);
+void ReadMouse(int& x, int& y, int& buttons, bool& inside);
 void PlaceMouse(int x, int y);
 void SetPointerVisible(bool visible);
 bool KeyWaiting();

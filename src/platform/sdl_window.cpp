@@ -41,6 +41,7 @@ struct TypedKey {
 std::deque<TypedKey> Keys;
 bool LastShifted = false;
 int MouseX = 0, MouseY = 0;
+bool MouseInside = false;  // the pointer over the window
 int HeldButtons = 0;
 int PressedButtons = 0;  // pressed since the last read, so a quick click is seen
 bool Focused = false;
@@ -66,6 +67,23 @@ void MoveTo(int x, int y) {
   MouseY = std::clamp(y, 0, ScreenHeight - 1);
 }
 
+// Whether the frame position (x, y) of a mouse event lies inside the window:
+// while a button is held the window keeps getting the pointer's motion past
+// its edges. Positions in the letterbox bars are inside.
+bool InWindow(int x, int y) {
+  int wx = 0, wy = 0, w = 0, h = 0;
+  SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  SDL_GetWindowSize(Window, &w, &h);
+  return wx >= 0 && wx < w && wy >= 0 && wy < h;
+}
+
+// A mouse event at (x, y): the new position, kept to the screen, and whether
+// the pointer is over the window.
+void MouseEventAt(int x, int y) {
+  MoveTo(x, y);
+  MouseInside = SDL_GetMouseFocus() == Window && InWindow(x, y);
+}
+
 void PushKey(uint16_t code, bool shifted = false) {
   if (code != 0 && Keys.size() < KeyBufferSize) Keys.push_back({code, shifted});
 }
@@ -88,6 +106,12 @@ void HandleEvent(const SDL_Event& e) {
           if (Focused) LostFocus = true;
           Focused = false;
           break;
+        case SDL_WINDOWEVENT_ENTER:
+          MouseInside = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          MouseInside = false;  // the position stays where it left
+          break;
         default:
           NeedPresent = true;  // exposed, resized, restored, ...
           break;
@@ -101,15 +125,15 @@ void HandleEvent(const SDL_Event& e) {
               (e.key.keysym.mod & KMOD_SHIFT) != 0);
       break;
     case SDL_MOUSEMOTION:
-      MoveTo(e.motion.x, e.motion.y);
+      MouseEventAt(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      MoveTo(e.button.x, e.button.y);
+      MouseEventAt(e.button.x, e.button.y);
       HeldButtons |= ButtonBit(e.button.button);
       PressedButtons |= ButtonBit(e.button.button);
       break;
     case SDL_MOUSEBUTTONUP:
-      MoveTo(e.button.x, e.button.y);
+      MouseEventAt(e.button.x, e.button.y);
       HeldButtons &= ~ButtonBit(e.button.button);
       break;
     default:
@@ -268,6 +292,7 @@ bool OpenDisplay(std::string& error) {
   float lx = 0, ly = 0;
   SDL_RenderWindowToLogical(Renderer, wx, wy, &lx, &ly);
   MoveTo(static_cast<int>(lx), static_cast<int>(ly));
+  MouseInside = SDL_GetMouseFocus() == Window;
   Pump();
   Present();
   return true;
@@ -283,10 +308,11 @@ void CloseDisplay() {
 
 bool MousePresent() { return Window != nullptr; }
 
-void ReadMouse(int& x, int& y, int& buttons) {
+void ReadMouse(int& x, int& y, int& buttons, bool& inside) {
   if (Window) Pump();
   x = MouseX;
   y = MouseY;
+  inside = Window && MouseInside;
   buttons = HeldButtons | PressedButtons;
   PressedButtons = 0;
 }

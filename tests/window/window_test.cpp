@@ -255,6 +255,59 @@ TEST_F(WindowTest, MousePositionsAreScreenPixelsAndButtonsAreBits) {
   EXPECT_EQ(r.dx, 479);
 }
 
+// The pointer leaving the window across an edge is read where it left it, at
+// the screen's edge, and as outside the window until it comes back. The
+// window is made smaller than the virtual screen and put at its top left
+// corner, so that there is room beside it on the right and below it.
+TEST_F(WindowTest, PointerOutsideTheWindowIsReadAsOutside) {
+  Shell("xdotool windowsize --sync " + window_ + " 640 480");
+  Shell("xdotool windowmove --sync " + window_ + " 0 0");
+  for (int i = 0; i < 10; i++) KeyWaiting();
+  CheckMouseDriver();
+  ASSERT_EQ(UseMouse, 1);
+  struct Case {
+    const char* edge;
+    int insideX, insideY;    // in the margin by the edge
+    int outsideX, outsideY;  // past the edge, on the virtual screen
+    int leftX, leftY;        // where the pointer is then read
+  };
+  const Case cases[] = {
+      {"right", 630, 200, 700, 200, 639, 200},
+      {"bottom", 300, 470, 300, 560, 300, 479},
+      {"corner", 630, 470, 800, 700, 639, 479},
+  };
+  auto at = [](int x, int y) {
+    return [x, y](const MouseRegs& m) { return m.cx == x && m.dx == y; };
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Shell("xdotool mousemove --sync " + std::to_string(c.insideX) + " " +
+          std::to_string(c.insideY));
+    MouseUntil(at(c.insideX, c.insideY));
+    EXPECT_TRUE(MouseInWindow());
+    Shell("xdotool mousemove --sync " + std::to_string(c.outsideX) + " " +
+          std::to_string(c.outsideY));
+    MouseRegs r = MouseUntil([](const MouseRegs&) { return !MouseInWindow(); });
+    EXPECT_FALSE(MouseInWindow());
+    EXPECT_GE(r.cx, c.insideX);
+    EXPECT_LE(r.cx, c.leftX);
+    EXPECT_GE(r.dx, c.insideY);
+    EXPECT_LE(r.dx, c.leftY);
+    // Still outside a moment later, and where it was.
+    for (int i = 0; i < 10; i++) KeyWaiting();
+    MouseRegs later{3, 0, 0, 0};
+    MouseInterrupt(&later);
+    EXPECT_FALSE(MouseInWindow());
+    EXPECT_EQ(later.cx, r.cx);
+    EXPECT_EQ(later.dx, r.dx);
+    // Back in the window, in the middle.
+    Shell("xdotool mousemove --sync 320 240");
+    r = MouseUntil(at(320, 240));
+    EXPECT_EQ(r.cx, 320);
+    EXPECT_TRUE(MouseInWindow());
+  }
+}
+
 // A click on a box that waits for a key is thrown away: once the box has
 // its key, the mouse reads as not pressed, so that the editor acts on
 // nothing when it looks again.

@@ -100,7 +100,9 @@ namespace loading {
 bool OpenDisplay(std::string& error) { return Load().openDisplay(error); }
 void CloseDisplay() {}
 bool MousePresent() { return Load().mousePresent(); }
-void ReadMouse(int& x, int& y, int& buttons) { Load().readMouse(x, y, buttons); }
+void ReadMouse(int& x, int& y, int& buttons, bool& inside) {
+  Load().readMouse(x, y, buttons, inside);
+}
 void PlaceMouse(int x, int y) { Load().placeMouse(x, y); }
 void SetPointerVisible(bool visible) { Load().setPointerVisible(visible); }
 bool KeyWaiting() { return Load().keyWaiting(); }
