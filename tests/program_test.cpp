@@ -104,16 +104,20 @@ class ProgramTest : public testing::Test {
   fs::path dir;
 };
 
+// The banner on standard output, the usage (a mistake in the command line)
+// on standard error.
 TEST_F(ProgramTest, NoArgumentShowsBannerAndUsage) {
   auto r = Run({}, "QUIT\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, Banner + "Usage:   " + fixture::VarnelBinary() +
+  EXPECT_EQ(r.out, Banner);
+  EXPECT_EQ(r.err, "Usage:   " + fixture::VarnelBinary() +
                        "  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n");
 }
 
 // --help and --version answer on standard output and end with status 0
 // before the banner, wherever they stand; any other argument starting with
-// "-" is refused with the usage and status 1 before a file is opened.
+// "-" is refused with the usage and status 1 before a file is opened, on
+// standard error.
 TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
   MainWad().Write(dir / "main.wad");
   const std::string usage =
@@ -138,13 +142,16 @@ TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
     SCOPED_TRACE(c.args.back());
     auto r = Run(c.args, "QUIT\n");
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, c.start.size()), c.start) << r.out;
-    EXPECT_EQ(r.out.find("Loading"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
+    // The answer asked for on standard output, the refusal on standard error.
+    const std::string& answer = c.status == 0 ? r.out : r.err;
+    const std::string& other = c.status == 0 ? r.err : r.out;
+    EXPECT_EQ(answer.substr(0, c.start.size()), c.start) << answer;
+    EXPECT_EQ(answer.find("Loading"), std::string::npos) << answer;
+    EXPECT_EQ(other, "");
   }
   // The version and the refusal are exactly those lines.
   EXPECT_EQ(Run({"--version"}, "").out, VersionLine);
-  EXPECT_EQ(Run({"-x"}, "").out, cases[4].start);
+  EXPECT_EQ(Run({"-x"}, "").err, cases[4].start);
   // The help ends with where to read on.
   auto help = Run({"--help"}, "").out;
   EXPECT_NE(help.find("varnel(6)"), std::string::npos) << help;
