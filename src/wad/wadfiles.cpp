@@ -1,6 +1,7 @@
 // WAD files and the master directory: opening the main WAD and the patches,
 // reading their directories and entries, and laying each patch's level over
 // the master directory.
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -59,8 +60,22 @@ WadPtr BasicWadOpen(const char* filename) {
   while (*tail) tail = &(*tail)->next;
   *tail = wad;
 
-  wad->fileinfo = std::fopen(filename, "rb");
-  if (!wad->fileinfo) ProgError("error opening \"%s\"", filename);
+  // Only a regular file is read: a FIFO or a device could block the reads
+  // (or, for a FIFO, the open itself, which O_NONBLOCK prevents) and cannot
+  // seek. The kind is checked on the open descriptor, so it is the file read.
+  const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ProgError("error opening \"%s\"", filename);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    ProgError("\"%s\" is not a regular file", filename);
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      !(wad->fileinfo = fdopen(fd, "rb"))) {
+    close(fd);
+    ProgError("error opening \"%s\"", filename);
+  }
   GiveBuffer(WadBuffers, wad->fileinfo, WadStreamBuffer);
 
   BasicWadRead(wad, wad->type, 4);
