@@ -11,6 +11,7 @@
 
 #include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/session.h"
 #include "support/wad_fixture.h"
 
 namespace fs = std::filesystem;
@@ -576,6 +577,34 @@ TEST_F(ProgramTest, ListingFilesHoldBannerListingAndEnd) {
                                                "old.txt"}));
 }
 
+// An output file that is the program's own standard output or standard
+// error, here files the output was redirected to, is written in place after
+// what was printed before, not renamed over it; the session goes on into the
+// same file. A pipe (the session's) is written in place all the same.
+TEST_F(ProgramTest, ListingsIntoTheProgramsOwnOutputAreWrittenInPlace) {
+  MainWad().Write(dir / "main.wad");
+  std::string master = MasterHead;
+  for (auto& l : MasterLines(MainWad(), "main.wad")) master += l;
+  const std::string wads = "main.wad              IWAD  (Main wad file)\n";
+  const std::string listing = Banner + master + "\nEnd of file.\n";
+  auto r = Run({"main.wad"}, "W\nM /dev/stdout\nW\nL main.wad /dev/stderr\nW\nQ\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt + wads + Prompt +
+                       "Outputting master directory to \"/dev/stdout\".\n" + listing + Prompt +
+                       wads + Prompt + "Outputting directory of \"main.wad\" to \"/dev/stderr\".\n" +
+                       Prompt + wads + Goodbye);
+  EXPECT_EQ(r.err, Banner + FileListing(MainWad(), "main.wad") + "\nEnd of file.\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"main.wad"}));
+
+  fixture::Session s({"main.wad"}, dir);
+  s.ReadUntil(fixture::Prompt);
+  EXPECT_EQ(s.Command("M /dev/stdout"),
+            "\nOutputting master directory to \"/dev/stdout\".\n" + listing + fixture::Prompt);
+  EXPECT_EQ(s.Command("W"), "\n" + wads + fixture::Prompt);
+  s.Type("Q");
+  EXPECT_EQ(s.Finish().status, 0);
+}
+
 TEST_F(ProgramTest, OutputIntoMissingFolderIsFatalAndLeavesNothing) {
   MainWad().Write(dir / "main.wad");
   struct Case {
@@ -822,6 +851,33 @@ TEST_F(ProgramTest, StartUpErrorsEndBeforeThePrompt) {
     SCOPED_TRACE(c.message);
     auto r = Run(c.args, "W\nQ\n");
     EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
+  }
+}
+
+// A WAD file that is not a regular file is refused as it is opened, before
+// any read: a FIFO with no writer would block the open and then the reads,
+// a device would give endless or no bytes, a folder fails its reads.
+TEST_F(ProgramTest, WadFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+  MainWad().Write(dir / "main.wad");
+  ASSERT_EQ(mkfifo((dir / "fifo.wad").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder.wad");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> patches;  // loading lines shown
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"fifo.wad"}, {}, "\"fifo.wad\" is not a regular file"},
+      {{"main.wad", "fifo.wad"}, {"fifo.wad"}, "\"fifo.wad\" is not a regular file"},
+      {{"folder.wad"}, {}, "\"folder.wad\" is not a regular file"},
+      {{"/dev/zero"}, {}, "\"/dev/zero\" is not a regular file"},
+      {{"main.wad", "/dev/null"}, {"/dev/null"}, "\"/dev/null\" is not a regular file"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto r = fixture::RunProgram(fixture::VarnelBinary(), c.args, "W\nQ\n", dir, {}, 10);
+    EXPECT_EQ(r.status, 5);  // -2: it hung and was killed
     EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
   }
 }
