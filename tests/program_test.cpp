@@ -591,8 +591,9 @@ TEST_F(ProgramTest, ListingsIntoTheProgramsOwnOutputAreWrittenInPlace) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt + wads + Prompt +
                        "Outputting master directory to \"/dev/stdout\".\n" + listing + Prompt +
-                       wads + Prompt + "Outputting directory of \"main.wad\" to \"/dev/stderr\".\n" +
-                       Prompt + wads + Goodbye);
+                       wads + Prompt +
+                       "Outputting directory of \"main.wad\" to \"/dev/stderr\".\n" + Prompt +
+                       wads + Goodbye);
   EXPECT_EQ(r.err, Banner + FileListing(MainWad(), "main.wad") + "\nEnd of file.\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"main.wad"}));
 
