@@ -238,18 +238,18 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"E +2 3", "[Resulting Patch Wadfile name missing.]\n"},
       {"E \t9 1 x.wad", "[Invalid game episode number (\t9).]\n"},
       {"E 99999999999999999999 1 x.wad", "[Invalid game episode number (99999999999999999999).]\n"},
-      {"edit 1 1 MAIN.WAD", Format(opened.c_str(), "MAIN.WAD")},
+      {"edit 1 1 main.wad", Format(opened.c_str(), "main.wad")},
       {"E 3 9 ./patch12.wad", Format(opened.c_str(), "./patch12.wad")},
-      {"E 3 9 PATCH12.wad", Format(opened.c_str(), "PATCH12.wad")},
+      {"E 3 9 patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"B", "[Wad file name argument missing.]\n"},
-      {"build Main.Wad", Format(opened.c_str(), "Main.Wad")},
+      {"build main.wad", Format(opened.c_str(), "main.wad")},
       {"L", "[Wad file name argument missing.]\n"},
       {"list x.wad", "[Wad file \"x.wad\" is not open.]\n"},
       // Another name of an open file finds it, as the overwrite guard does;
       // the listing shows the name it was opened under.
       {"l ./patch12.wad", FileListing(PatchFor("E1M2"), "patch12.wad")},
       {"L ./PATCH12.WAD", "[Wad file \"./PATCH12.WAD\" is not open.]\n"},
-      {"M main.WAD", Format(opened.c_str(), "main.WAD")},
+      {"M ././main.wad", Format(opened.c_str(), "././main.wad")},
       {"L PATCH12.WAD patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"D", "[Object name argument missing.]\n"},
       {"D things ./main.wad", Format(opened.c_str(), "./main.wad")},
@@ -310,7 +310,7 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
           {"E 1", "[Resulting Patch Wadfile name missing.]\n"},
           {"E 32x", "[Resulting Patch Wadfile name missing.]\n"},
           {"E 1 doom2.wad", Format(opened.c_str(), "doom2.wad")},
-          {"E 32 DOOM2.WAD", Format(opened.c_str(), "DOOM2.WAD")},
+          {"E 32 ./doom2.wad", Format(opened.c_str(), "./doom2.wad")},
           {"E 07x map02.wad", Format(opened.c_str(), "map02.wad")},
           {"E +2 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
       });
@@ -318,7 +318,7 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
                 {
                     {"E 4", "[Game level number missing.]\n"},
                     {"E 4 1 doom.wad", Format(opened.c_str(), "doom.wad")},
-                    {"E 4x 9 DOOM.wad", Format(opened.c_str(), "DOOM.wad")},
+                    {"E 4x 9 ./doom.wad", Format(opened.c_str(), "./doom.wad")},
                     {"E 5 1 x.wad", "[Invalid game episode number (5).]\n"},
                     {"E 4 10 x.wad", "[Invalid game level number (10).]\n"},
                     {"E 4 0 x.wad", "[Invalid game level number (0).]\n"},
@@ -881,6 +881,46 @@ TEST_F(ProgramTest, WadFilesThatAreNoRegularFilesAreRefusedAtOnce) {
     EXPECT_EQ(r.status, 5);  // -2: it hung and was killed
     EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
   }
+}
+
+// The overwrite guard goes by the file, not by its name: on a file system
+// that tells cases apart MAIN.WAD is another file than the open main.wad and
+// is written, while a link or another spelling of an open file is refused.
+// Naming an open file in LIST still takes its name in any case.
+TEST_F(ProgramTest, OverwriteGuardGoesByTheFileNotItsName) {
+  MainWad().Write(dir / "main.wad");
+  PatchFor("E1M2").Write(dir / "patch12.wad");
+  fs::create_hard_link(dir / "main.wad", dir / "alias.wad");
+  fs::create_symlink("patch12.wad", dir / "link.wad");
+  const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  std::string master = MasterHead;
+  for (auto& l : MasterLines(MainWad(), "main.wad")) master += l;
+  ExpectSession(
+      this, {"main.wad"}, Loading("main.wad"),
+      {
+          {"build MAIN.WAD", BuildOutput("MAIN.WAD", Sizes(MainWad()))},
+          {"B alias.wad", Format(opened.c_str(), "alias.wad")},
+          {"M Main.Wad", "Outputting master directory to \"Main.Wad\".\n"},
+          {"L MAIN.WAD main.WAD", "Outputting directory of \"main.wad\" to \"main.WAD\".\n"},
+          {"L MAIN.WAD ./alias.wad", Format(opened.c_str(), "./alias.wad")},
+          {"D PLAYPAL Alias.wad", "Outputting directory entry data to \"Alias.wad\".\n"},
+      });
+  EXPECT_EQ(fixture::ReadFile(dir / "MAIN.WAD"), MainWad().Build());
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "Main.Wad")), Banner + master + "\nEnd of file.\n");
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "main.WAD")),
+            Banner + FileListing(MainWad(), "main.wad") + "\nEnd of file.\n");
+  EXPECT_TRUE(fs::exists(dir / "Alias.wad"));
+  // The open files are as they were.
+  EXPECT_EQ(fixture::ReadFile(dir / "main.wad"), MainWad().Build());
+  EXPECT_EQ(fs::hard_link_count(dir / "main.wad"), 2u);
+  ExpectSession(this, {"main.wad", "patch12.wad"}, Loading("main.wad", {"patch12.wad"}),
+                {
+                    {"B link.wad", Format(opened.c_str(), "link.wad")},
+                    {"E 1 1 link.wad", Format(opened.c_str(), "link.wad")},
+                    {"M ./LINK.wad", "Outputting master directory to \"./LINK.wad\".\n"},
+                });
+  EXPECT_EQ(fixture::ReadFile(dir / "patch12.wad"), PatchFor("E1M2").Build());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.wad"));
 }
 
 TEST_F(ProgramTest, FileNamesKeepTheirCase) {

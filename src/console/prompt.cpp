@@ -59,7 +59,7 @@ long long NumberValue(const char* word) {
 }
 
 // Output files of the listings, and every other file written, must not be
-// one of the WAD files being read.
+// one of the WAD files being read: the same file, by device and inode.
 bool RefuseOpenFile(const char* name) {
   if (!FindOpenWadFile(name)) return false;
   std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", name);
@@ -181,9 +181,9 @@ void ListCommand(char* words[]) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  // Found as the overwrite guard finds it: by name without regard to case,
-  // or as the same file under another name.
-  WadPtr wad = FindOpenWadFile(wadname);
+  // By the name it was opened under in any case, or as the same file under
+  // another name.
+  WadPtr wad = FindOpenWadFile(wadname, WadFileMatch::NameOrSameFile);
   if (!wad) {
     std::printf("[Wad file \"%s\" is not open.]\n", wadname);
     return;

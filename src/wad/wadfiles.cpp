@@ -270,11 +270,13 @@ MDirPtr FindMasterDir(MDirPtr from, const char* name) {
   return nullptr;
 }
 
-WadPtr FindOpenWadFile(const char* name) {
+WadPtr FindOpenWadFile(const char* name, WadFileMatch match) {
   struct stat named;
   bool exists = stat(name, &named) == 0;
   for (WadPtr wad = WadFileList; wad; wad = wad->next) {
-    if (wad->filename && strcasecmp(wad->filename, name) == 0) return wad;
+    if (match == WadFileMatch::NameOrSameFile && wad->filename &&
+        strcasecmp(wad->filename, name) == 0)
+      return wad;
     struct stat open;
     if (exists && wad->fileinfo && fstat(fileno(wad->fileinfo), &open) == 0 &&
         open.st_dev == named.st_dev && open.st_ino == named.st_ino)
