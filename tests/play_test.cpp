@@ -264,6 +264,14 @@ TEST_F(PlayTest, EachKindOfMainWadIsPlayedByItsOwnWords) {
       {" map07", "[Invalid game map number (MAP07).]\n", true},
       {" 2", "[Level MAP02 is not in the master directory.]\n", false},
       {" 31x", "[Level MAP31 is not in the master directory.]\n", false},
+      // The DOOM form, an episode and a level.
+      {" 1 1",
+       "[With a DOOM II main WAD a level is named by its map number alone: P[lay] <map>.]\n",
+       false},
+      {" 7 +2",
+       "[With a DOOM II main WAD a level is named by its map number alone: P[lay] <map>.]\n",
+       false},
+      {" 2 x", "[Level MAP02 is not in the master directory.]\n", false},
   };
   std::string input, expected = Banner + "Loading main WAD file: doom2.wad...\n";
   for (const Bad& b : bad) {

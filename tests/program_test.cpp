@@ -284,6 +284,9 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
   episode4.AddLevel("E4M1").AddLevel("E4M9");
   episode4.Write(dir / "doom.wad");
   const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  const std::string doom2Form =
+      "[With a DOOM II main WAD a level is named by its map number alone: E[dit] <map> "
+      "<WadFile>.]\n";
   const std::string help =
       "?                                 -- to display this text\n"
       "B[uild] <WadFile>                 -- to build a new main WAD file\n"
@@ -313,6 +316,13 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
           {"E 32 ./doom2.wad", Format(opened.c_str(), "./doom2.wad")},
           {"E 07x map02.wad", Format(opened.c_str(), "map02.wad")},
           {"E +2 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
+          // The DOOM form, an episode and a level, is refused with the DOOM II
+          // form; a number alone where the patch goes is a file's name.
+          {"E 1 1 x.wad", doom2Form},
+          {"edit 32 +7 doom2.wad", doom2Form},
+          {"E 1 -1 1", doom2Form},
+          {"E 33 1 x.wad", "[Invalid game map number (33).]\n"},
+          {"E 1 map02.wad x.wad", Format(opened.c_str(), "map02.wad")},
       });
   ExpectSession(this, {"doom.wad"}, Loading("doom.wad"),
                 {
@@ -323,6 +333,8 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
                     {"E 4 10 x.wad", "[Invalid game level number (10).]\n"},
                     {"E 4 0 x.wad", "[Invalid game level number (0).]\n"},
                     {"E 1", "[Game level number missing.]\n"},
+                    // The DOOM form is DOOM's own.
+                    {"E 1 1 doom.wad 2", Format(opened.c_str(), "doom.wad")},
                 });
   // Without E4 levels, episode 4 is invalid as it always was.
   MainWad().Write(dir / "main.wad");
@@ -341,8 +353,9 @@ TEST_F(ProgramTest, EditOfAValidLevelReadsIt) {
   };
   for (const Case& c :
        {Case{"doom2.wad", "e 2 new.wad", "MAP02"}, Case{"doom2.wad", "EDIT 32 new.wad", "MAP32"},
-        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"},
-        Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"}, Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
+        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{"doom2.wad", "E 2 7", "MAP02"},
+        Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"}, Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"},
+        Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
     SCOPED_TRACE(c.words);
     auto r = fixture::RunProgram(fixture::VarnelBinary(), {c.wad}, c.words + "\n", dir,
                                  {"SDL_VIDEODRIVER=varnel-none"});
