@@ -315,7 +315,8 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
           {"E 1 doom2.wad", Format(opened.c_str(), "doom2.wad")},
           {"E 32 ./doom2.wad", Format(opened.c_str(), "./doom2.wad")},
           {"E 07x map02.wad", Format(opened.c_str(), "map02.wad")},
-          {"E +2 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
+          // A patch of another map than the one edited.
+          {"E +1 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
           // The DOOM form, an episode and a level, is refused with the DOOM II
           // form; a number alone where the patch goes is a file's name.
           {"E 1 1 x.wad", doom2Form},

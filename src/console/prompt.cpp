@@ -10,6 +10,7 @@
 #include "console/play.h"
 #include "core/error.h"
 #include "editor/editor.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
@@ -177,7 +178,18 @@ void EditCommand(char* words[]) {
   }
   // "edit 1 1 x.wad": a file named 1 alone is still a name ("edit 1 1").
   if (RefuseEpisodeForm(IsNumberWord(dest) && words[used + 1], "E[dit] <map> <WadFile>")) return;
-  if (RefuseOpenFile(dest)) return;
+  // The patch of this level that an earlier EDIT saved (or that was opened)
+  // may be saved again; it is written beside and put in place as any file.
+  char name[16];
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  WadPtr open = FindOpenWadFile(dest);
+  if (open && !HoldsJustLevel(open, name)) {
+    std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", dest);
+    return;
+  }
   EditLevel(game, level, dest);
 }
 

@@ -49,6 +49,51 @@ void StartWadCleanups() {
   AtFatalError(CloseWadFiles);
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A patch saved over an open patch of just the same level (EDIT of the level
+// it holds) replaces it once the new file is opened: the record of the old
+// file, whose name now names the new one while its stream still reads the
+// file that was there, leaves the list and is closed, so that nothing reads
+// it again. The master directory's entries it gave are read from the new
+// file, at the same place of its directory, until the new file is laid over.
+void RetireReplacedPatches(WadPtr wad) {
+  struct stat opened;
+  if (std::memcmp(wad->type, "PWAD", 4) != 0 || wad->dirsize != LevelEntries ||
+      fstat(fileno(wad->fileinfo), &opened) != 0)
+    return;
+  for (WadPtr* link = &WadFileList; *link;) {
+    WadPtr old = *link;
+    struct stat named, reads;
+    if (old == wad || !HoldsJustLevel(old, wad->directory[0].name) ||
+        stat(old->filename, &named) != 0 || !SameFile(named, opened) ||
+        fstat(fileno(old->fileinfo), &reads) != 0 || SameFile(reads, opened)) {
+      link = &old->next;
+      continue;
+    }
+    for (MDirPtr node = MasterDir; node; node = node->next) {
+      if (node->wadfile != old) continue;
+      int32_t at = 0;
+      while (at < LevelEntries - 1 &&
+             std::memcmp(&old->directory[at], &node->dir, sizeof(Directory)) != 0)
+        at++;
+      node->wadfile = wad;
+      node->dir = wad->directory[at];
+    }
+    *link = old->next;
+    BufferBytes buffer = TakeBuffer(WadBuffers, old->fileinfo);
+    std::fclose(old->fileinfo);
+    FreeMemory(old->directory);
+    FreeMemory(old);
+  }
+}
+
+}  // namespace
+
 WadPtr BasicWadOpen(const char* filename) {
   StartWadCleanups();
   // The record is in the list before anything can fail, so that the fatal
@@ -108,6 +153,7 @@ WadPtr BasicWadOpen(const char* filename) {
     // relies on them being absent.
     if (d.start < 0 || d.size < 0) ProgError("error reading from \"%s\"", filename);
   }
+  RetireReplacedPatches(wad);
   return wad;
 }
 
