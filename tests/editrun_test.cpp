@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/console.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "editor/mouse.h"
@@ -40,6 +41,11 @@ fixture::Wad MainWad() {
              Bytes{1, 2, 3, 4, 5, 6, 7, 8});
   w.AddLevel("E1M2", fixture::Things({{500, 500, 0, 1, 7}}), {}, {}, fixture::Vertexes({{0, 0}}));
   return w;
+}
+
+// A name padded to 20 characters, as WADS shows it.
+std::string Format20(const std::string& name) {
+  return name.size() >= 20 ? name : name + std::string(20 - name.size(), ' ');
 }
 
 class EditRunTest : public testing::Test {
@@ -209,6 +215,88 @@ INSTANTIATE_TEST_SUITE_P(
                     {KeyTab, 0x0D2B, KeySpace, KeyRight, KeyShiftTab, KeyQ},
                     true}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+
+// EDIT of the level that a patch Varnel saved (or opened) holds alone may
+// save over that patch again: it is written beside it and put in place, and
+// the new file takes the old one's place, read for everything afterwards
+// (the old file's record is gone: WADS shows the patch once, LIST and DUMP
+// read the new file). Every other open WAD file stays protected.
+TEST_F(EditRunTest, TheSamePatchCanBeEditedAgainAndReplacesItself) {
+  fixture::Wad other;
+  other.type = "PWAD";
+  other.AddLevel("E1M2", fixture::Things({{1, 1, 0, 1, 7}}));
+  other.Write(dir_ / "e1m2.wad");
+  fixture::Wad given;
+  given.type = "PWAD";
+  given.AddLevel("E1M1", fixture::Things({{500, 500, 0, 1, 7}}), {}, {},
+                 fixture::Vertexes({{-1000, -1000}, {1000, 1000}}));
+  given.Write(dir_ / "given.wad");
+  const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  auto r = fixture::RunInChild(
+      dir_,
+      "E 1 1 mine.wad\nE 1 1 ./mine.wad\nE 1 2 mine.wad\nE 1 1 e1m2.wad\nE 1 1 " + main_ +
+          "\nW\nL mine.wad list.txt\nD THINGS things.txt\nE 1 1 given.wad\nW\n",
+      [] {
+        headless::PushKey(KeyIns);  // a thing at (0, 0)
+        headless::PushKey(KeyQ);
+        headless::PushKey(KeyDel);  // the same thing deleted again
+        headless::PushKey(KeyQ);
+        headless::PushKey(KeyIns);  // into the patch given at the start
+        headless::PushKey(KeyQ);
+        static char patchName[] = "e1m2.wad", givenName[] = "given.wad";
+        OpenPatchWad(patchName);
+        OpenPatchWad(givenName);
+        MainLoop();
+        CloseWadFiles();
+      });
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto refused = [&](const std::string& name) {
+    char line[256];
+    std::snprintf(line, sizeof line, opened.c_str(), name.c_str());
+    return "\n[? for help]> \n" + std::string(line);
+  };
+  EXPECT_NE(r.out.find(refused("mine.wad") + refused("e1m2.wad") + refused(main_)),
+            std::string::npos)
+      << r.out;
+  const std::string wads = "\n[? for help]> \n" + Format20(main_) +
+                           "  IWAD  (Main wad file)\n"
+                           "e1m2.wad              PWAD  (Patch wad file for game 1 level 2)\n";
+  // The patch saved again under another name of it comes last, under that
+  // name; then the same for the patch given at the start.
+  EXPECT_NE(
+      r.out.find(wads +
+                 "given.wad             PWAD  (Patch wad file for game 1 level 1)\n"
+                 "./mine.wad            PWAD  (Patch wad file for game 1 level 1)\n"
+                 "\n[? for help]> \nOutputting directory of \"./mine.wad\" to \"list.txt\".\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(wads + "./mine.wad            PWAD  (Patch wad file for game 1 level 1)\n"
+                              "given.wad             PWAD  (Patch wad file for game 1 level 1)\n"
+                              "\n[? for help]> \nGoodbye...\n"),
+            std::string::npos)
+      << r.out;
+  // The second run loaded what the first saved (the thing of given.wad and
+  // the one inserted), and saved over it without the inserted one.
+  const Bytes things = fixture::ReadWadFile(dir_ / "mine.wad").entries[1].data;
+  EXPECT_EQ(things, fixture::Things({{500, 500, 0, 1, 7}})) << r.out;
+  // LIST and DUMP read the new file.
+  const Bytes listed = fixture::ReadFile(dir_ / "list.txt");
+  const std::string list(listed.begin(), listed.end());
+  EXPECT_NE(list.find("Wad File: ./mine.wad\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\nTHINGS        10  x"), std::string::npos) << list;
+  const Bytes dump = fixture::ReadFile(dir_ / "things.txt");
+  const std::string dumped(dump.begin(), dump.end());
+  EXPECT_NE(dumped.find("Contents of entry THINGS (size = 0x0000000a):\n"
+                        " F4 01 F4 01 00 00 01 00 07 00\n"),
+            std::string::npos)
+      << dumped;
+  // The patch given at the start, edited the same way: the level as the
+  // second run saved it, and one thing more.
+  EXPECT_EQ(fixture::ReadWadFile(dir_ / "given.wad").entries[1].data,
+            fixture::Things({{500, 500, 0, 1, 7}, {0, 0, 270, 3004, 7}}));
+  EXPECT_EQ(fixture::ReadFile(dir_ / "e1m2.wad"), other.Build());
+  EXPECT_EQ(fixture::ReadFile(main_), MainWad().Build());
+}
 
 TEST_F(EditRunTest, QuitWithoutChangeLeavesAnExistingFileUntouched) {
   const std::string patch = (dir_ / "keep.wad").string();

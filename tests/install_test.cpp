@@ -66,13 +66,14 @@ TEST_F(InstallTest, InstalledProgramLoadsItsModuleFromTheModuleFolder) {
   // it, answers.
   EXPECT_EQ(r.out, built.out);
 
-  // Without the installed module the program has none to load.
+  // Without the installed module the program has none to load, and says
+  // where it looked: the module folder under the prefix, not bin/.
   fs::remove(prefix / VARNEL_MODULE_INSTALL_DIR / "varnel-sdl.so");
   auto without = EditWith(installed);
   EXPECT_EQ(without.status, 5);
-  EXPECT_NE(without.out.find("(cannot load " + (prefix / "bin" / "varnel-sdl.so").string() + ": "),
-            std::string::npos)
-      << without.out;
+  const std::string looked = (prefix / VARNEL_MODULE_INSTALL_DIR / "varnel-sdl.so").string();
+  EXPECT_NE(without.out.find("(cannot load " + looked + ": "), std::string::npos) << without.out;
+  EXPECT_EQ(without.out.find("bin/varnel-sdl.so"), std::string::npos) << without.out;
 }
 
 }  // namespace

@@ -298,8 +298,9 @@ TEST_F(LevelSaveTest, RefusesBeforeWritingAnything) {
   const char* main = Write("main.wad", mainBytes);
   std::filesystem::create_directory(dir / "sub");
   std::filesystem::create_symlink(dir / "main.wad", dir / "link.wad");
+  std::filesystem::create_hard_link(dir / "main.wad", dir / "alias.wad");
   for (std::string other : {(dir / "sub" / ".." / "main.wad").string(), (dir / "link.wad").string(),
-                            (dir / "MAIN.WAD").string()}) {
+                            (dir / "alias.wad").string()}) {
     SCOPED_TRACE(other);
     EXPECT_FATAL(
         {
@@ -320,7 +321,16 @@ TEST_F(LevelSaveTest, RefusesBeforeWritingAnything) {
         SaveLevelData(nowhere);
       },
       "Unable to open file \"" + std::string(nowhere) + "\"");
-  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"link.wad", "main.wad", "short.wad", "sub"}));
+  EXPECT_EQ(FilesInDir(),
+            (std::vector<std::string>{"alias.wad", "link.wad", "main.wad", "short.wad", "sub"}));
+
+  // A name that differs only in case is another file here, and is saved.
+  const std::string shouted = (dir / "MAIN.WAD").string();
+  OpenMain(main);
+  Load(1, 1);
+  Save(shouted.c_str());
+  EXPECT_EQ(fixture::ReadWadFile(shouted).entries.size(), 11u);
+  EXPECT_EQ(fixture::ReadFile(main), mainBytes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "console/play.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "platform/platform.h"
 #include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/session.h"
 #include "support/terminal.h"
 #include "support/wad_fixture.h"
 #include "wad/masterdir.h"
@@ -264,6 +266,14 @@ TEST_F(PlayTest, EachKindOfMainWadIsPlayedByItsOwnWords) {
       {" map07", "[Invalid game map number (MAP07).]\n", true},
       {" 2", "[Level MAP02 is not in the master directory.]\n", false},
       {" 31x", "[Level MAP31 is not in the master directory.]\n", false},
+      // The DOOM form, an episode and a level.
+      {" 1 1",
+       "[With a DOOM II main WAD a level is named by its map number alone: P[lay] <map>.]\n",
+       false},
+      {" 7 +2",
+       "[With a DOOM II main WAD a level is named by its map number alone: P[lay] <map>.]\n",
+       false},
+      {" 2 x", "[Level MAP02 is not in the master directory.]\n", false},
   };
   std::string input, expected = Banner + "Loading main WAD file: doom2.wad...\n";
   for (const Bad& b : bad) {
@@ -461,6 +471,43 @@ TEST_F(PlayTest, EngineGetsTheTerminalInItsNormalMode) {
       << screen;
   EXPECT_NE(screen.find("main.wad              IWAD  (Main wad file)"), std::string::npos)
       << screen;
+}
+
+// A stop sent to Varnel while the engine runs (kill, the terminal closed)
+// is passed on to the engine; Varnel waits for it to end, then ends as the
+// stop ends it, with status 128 + the signal.
+TEST_F(PlayTest, AStopWhileTheEngineRunsEndsTheEngineThenVarnel) {
+  MainWad().Write(dir / "main.wad");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const std::string ready = log + ".ready", got = log + ".got";
+    fs::remove(ready);
+    fs::remove(got);
+    WriteText(dir / "slow.sh",
+              "#!/bin/sh\ntrap 'sleep 0.3; echo $$ > \"" + got + "\"; exit 0' " +
+                  std::to_string(sig) + "\necho $$ > '" + ready + ".new'; mv '" + ready +
+                  ".new' '" + ready + "'\nwhile :; do sleep 0.05; done\n",
+              fs::perms::owner_all);
+    fixture::Session s(
+        {"main.wad"}, dir,
+        fixture::SessionOptions().Env({"VARNEL_ENGINE=" + (dir / "slow.sh").string()}));
+    s.ReadUntil(fixture::Prompt);
+    s.Type("P 1 1");
+    for (int n = 0; n < 2000 && !fs::exists(ready); n++) usleep(10000);
+    ASSERT_TRUE(fs::exists(ready));
+    int engine = 0;
+    std::ifstream(ready) >> engine;
+    s.Signal(sig);
+    auto r = s.Finish(Limit);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(s.TermSignal(), sig);
+    EXPECT_EQ(r.out, Banner + "Loading main WAD file: main.wad...\n" + Prompt +
+                         "Playing level E1M1 with \"" + (dir / "slow.sh").string() + "\".\n");
+    // The engine had the signal and had ended when Varnel ended.
+    EXPECT_TRUE(fs::exists(got));
+    EXPECT_TRUE(engine > 0 && kill(engine, 0) == -1);
+    if (engine > 0) kill(engine, SIGKILL);
+  }
 }
 
 // With no engine anywhere, the message says how to choose one.

@@ -23,6 +23,7 @@
 
 #include "core/signals.h"
 #include "support/run_program.h"
+#include "support/terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -190,7 +191,8 @@ TEST_F(ProcessTest, AFileThatIsNoProgramDoesNotStart) {
 // action whatever we do with them meanwhile, but for one ignored before the
 // run (as under nohup), which stays ignored.
 TEST_F(ProcessTest, TheChildStartsWithTheSignalsOfAProgramJustStarted) {
-  for (ChildStops stops : {ChildStops::KillChild, ChildStops::IgnoreTerminalKeys}) {
+  for (ChildStops stops :
+       {ChildStops::KillChild, ChildStops::IgnoreTerminalKeys, ChildStops::PassStopsOn}) {
     SCOPED_TRACE(int(stops));
     fixture::RunResult r = fixture::RunInChild(dir, "", [&] {
       InstallStopHandlers();
@@ -318,6 +320,77 @@ TEST_F(ProcessTest, OtherStopsEndTheProgramWithTheTerminalKeysLeftToTheChild) {
   });
   EXPECT_EQ(s.status, 128 + SIGTERM);
   EXPECT_FALSE(Gone(ready));
+}
+
+// PassStopsOn: a stop sent by a process (SIGTERM, SIGHUP, SIGINT) is passed
+// on to the child, which is waited for, however long it takes to end; then
+// the stop ends us, our temporary files removed first.
+TEST_F(ProcessTest, AStopIsPassedOnAndEndsTheProgramOnceTheChildHasEnded) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const fs::path ready = dir / ("ready" + std::to_string(sig)),
+                   got = dir / ("got" + std::to_string(sig)), temp = dir / ".temporary";
+    std::ofstream(temp) << "x";
+    // The child takes its time to end after the signal.
+    const std::string trap = "trap 'sleep 0.3; echo $$ > \"" + got.string() + "\"; exit 0' " +
+                             std::to_string(sig) + "; ";
+    Signalled s = SignalWhileRunning(dir, ready, sig, [&] {
+      TakeTempSlot(temp.string());
+      RunAndTell({"/bin/sh", "-c", trap + Sleeper(ready, "while :; do sleep 0.05; done")},
+                 ChildOutput::Passed, NoTimeLimit, ChildStops::PassStopsOn);
+    });
+    EXPECT_EQ(s.status, 128 + sig);
+    EXPECT_EQ(s.out, "");          // the run never returned
+    EXPECT_TRUE(fs::exists(got));  // the child had the signal and ended by itself
+    EXPECT_TRUE(Gone(ready));
+    EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
+// PassStopsOn, with a stop handled by a handler of ours: the child has the
+// signal, the run ends Stopped and the handler runs once.
+TEST_F(ProcessTest, APassedOnStopWithAHandlerReachesTheHandler) {
+  const fs::path ready = dir / "ready";
+  Signalled s = SignalWhileRunning(dir, ready, SIGTERM, [&] {
+    Handled = 0;
+    signal(SIGTERM, [](int) { Handled = Handled + 1; });
+    RunAndTell(
+        {"/bin/sh", "-c", "trap 'exit 6' TERM; " + Sleeper(ready, "while :; do sleep 0.05; done")},
+        ChildOutput::Passed, 20000, ChildStops::PassStopsOn);
+    std::printf("handled %d\n", int(Handled));
+  });
+  EXPECT_EQ(s.status, 0);
+  Told t = Parse(s.out.substr(0, s.out.find("handled")));
+  EXPECT_EQ(t.end, int(ChildEnd::Stopped));
+  EXPECT_EQ(t.status, SIGTERM);
+  EXPECT_EQ(s.out.substr(s.out.find("handled")), "handled 1\n");
+  EXPECT_TRUE(Gone(ready));
+}
+
+// PassStopsOn: Ctrl-C and Ctrl-\ typed into the terminal reach the whole
+// foreground, the child and us; they are the child's alone, and we go on
+// to tell how it ended.
+TEST_F(ProcessTest, KeysTypedIntoTheTerminalAreLeftToTheChildWhenStopsArePassedOn) {
+  for (const char* key : {"\x03", "\x1c"}) {
+    SCOPED_TRACE(int(key[0]));
+    const fs::path ready = dir / ("ready" + std::to_string(int(key[0])));
+    fixture::Terminal t([&] {
+      InstallStopHandlers();
+      RunAndTell({"/bin/sh", "-c",
+                  "trap 'exit 4' INT QUIT; " + Sleeper(ready, "while :; do sleep 0.05; done")},
+                 ChildOutput::Silenced, 20000, ChildStops::PassStopsOn);
+    });
+    for (int n = 0; n < 1000 && !fs::exists(ready); n++) t.ReadFor(10);
+    ASSERT_TRUE(fs::exists(ready));
+    t.Type(key);
+    t.ReadToEnd(10);
+    EXPECT_EQ(t.Wait(20), 0);
+    // The run's line, after the key's echo, with the terminal's line end.
+    const std::string told = std::to_string(int(ChildEnd::Exited)) + " 4 0 0\r\n";
+    EXPECT_GE(t.output().size(), told.size());
+    EXPECT_EQ(t.output().substr(t.output().size() - std::min(t.output().size(), told.size())), told)
+        << t.output();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/console_text.h"
 #include "support/run_program.h"
+#include "support/session.h"
 #include "support/wad_fixture.h"
 
 namespace fs = std::filesystem;
@@ -104,16 +105,20 @@ class ProgramTest : public testing::Test {
   fs::path dir;
 };
 
+// The banner on standard output, the usage (a mistake in the command line)
+// on standard error.
 TEST_F(ProgramTest, NoArgumentShowsBannerAndUsage) {
   auto r = Run({}, "QUIT\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, Banner + "Usage:   " + fixture::VarnelBinary() +
+  EXPECT_EQ(r.out, Banner);
+  EXPECT_EQ(r.err, "Usage:   " + fixture::VarnelBinary() +
                        "  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n");
 }
 
 // --help and --version answer on standard output and end with status 0
 // before the banner, wherever they stand; any other argument starting with
-// "-" is refused with the usage and status 1 before a file is opened.
+// "-" is refused with the usage and status 1 before a file is opened, on
+// standard error.
 TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
   MainWad().Write(dir / "main.wad");
   const std::string usage =
@@ -138,13 +143,16 @@ TEST_F(ProgramTest, OptionsAnswerBeforeTheBanner) {
     SCOPED_TRACE(c.args.back());
     auto r = Run(c.args, "QUIT\n");
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, c.start.size()), c.start) << r.out;
-    EXPECT_EQ(r.out.find("Loading"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
+    // The answer asked for on standard output, the refusal on standard error.
+    const std::string& answer = c.status == 0 ? r.out : r.err;
+    const std::string& other = c.status == 0 ? r.err : r.out;
+    EXPECT_EQ(answer.substr(0, c.start.size()), c.start) << answer;
+    EXPECT_EQ(answer.find("Loading"), std::string::npos) << answer;
+    EXPECT_EQ(other, "");
   }
   // The version and the refusal are exactly those lines.
   EXPECT_EQ(Run({"--version"}, "").out, VersionLine);
-  EXPECT_EQ(Run({"-x"}, "").out, cases[4].start);
+  EXPECT_EQ(Run({"-x"}, "").err, cases[4].start);
   // The help ends with where to read on.
   auto help = Run({"--help"}, "").out;
   EXPECT_NE(help.find("varnel(6)"), std::string::npos) << help;
@@ -230,18 +238,18 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
       {"E +2 3", "[Resulting Patch Wadfile name missing.]\n"},
       {"E \t9 1 x.wad", "[Invalid game episode number (\t9).]\n"},
       {"E 99999999999999999999 1 x.wad", "[Invalid game episode number (99999999999999999999).]\n"},
-      {"edit 1 1 MAIN.WAD", Format(opened.c_str(), "MAIN.WAD")},
+      {"edit 1 1 main.wad", Format(opened.c_str(), "main.wad")},
       {"E 3 9 ./patch12.wad", Format(opened.c_str(), "./patch12.wad")},
-      {"E 3 9 PATCH12.wad", Format(opened.c_str(), "PATCH12.wad")},
+      {"E 3 9 patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"B", "[Wad file name argument missing.]\n"},
-      {"build Main.Wad", Format(opened.c_str(), "Main.Wad")},
+      {"build main.wad", Format(opened.c_str(), "main.wad")},
       {"L", "[Wad file name argument missing.]\n"},
       {"list x.wad", "[Wad file \"x.wad\" is not open.]\n"},
       // Another name of an open file finds it, as the overwrite guard does;
       // the listing shows the name it was opened under.
       {"l ./patch12.wad", FileListing(PatchFor("E1M2"), "patch12.wad")},
       {"L ./PATCH12.WAD", "[Wad file \"./PATCH12.WAD\" is not open.]\n"},
-      {"M main.WAD", Format(opened.c_str(), "main.WAD")},
+      {"M ././main.wad", Format(opened.c_str(), "././main.wad")},
       {"L PATCH12.WAD patch12.wad", Format(opened.c_str(), "patch12.wad")},
       {"D", "[Object name argument missing.]\n"},
       {"D things ./main.wad", Format(opened.c_str(), "./main.wad")},
@@ -276,6 +284,9 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
   episode4.AddLevel("E4M1").AddLevel("E4M9");
   episode4.Write(dir / "doom.wad");
   const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  const std::string doom2Form =
+      "[With a DOOM II main WAD a level is named by its map number alone: E[dit] <map> "
+      "<WadFile>.]\n";
   const std::string help =
       "?                                 -- to display this text\n"
       "B[uild] <WadFile>                 -- to build a new main WAD file\n"
@@ -302,19 +313,29 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
           {"E 1", "[Resulting Patch Wadfile name missing.]\n"},
           {"E 32x", "[Resulting Patch Wadfile name missing.]\n"},
           {"E 1 doom2.wad", Format(opened.c_str(), "doom2.wad")},
-          {"E 32 DOOM2.WAD", Format(opened.c_str(), "DOOM2.WAD")},
+          {"E 32 ./doom2.wad", Format(opened.c_str(), "./doom2.wad")},
           {"E 07x map02.wad", Format(opened.c_str(), "map02.wad")},
-          {"E +2 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
+          // A patch of another map than the one edited.
+          {"E +1 ./map02.wad", Format(opened.c_str(), "./map02.wad")},
+          // The DOOM form, an episode and a level, is refused with the DOOM II
+          // form; a number alone where the patch goes is a file's name.
+          {"E 1 1 x.wad", doom2Form},
+          {"edit 32 +7 doom2.wad", doom2Form},
+          {"E 1 -1 1", doom2Form},
+          {"E 33 1 x.wad", "[Invalid game map number (33).]\n"},
+          {"E 1 map02.wad x.wad", Format(opened.c_str(), "map02.wad")},
       });
   ExpectSession(this, {"doom.wad"}, Loading("doom.wad"),
                 {
                     {"E 4", "[Game level number missing.]\n"},
                     {"E 4 1 doom.wad", Format(opened.c_str(), "doom.wad")},
-                    {"E 4x 9 DOOM.wad", Format(opened.c_str(), "DOOM.wad")},
+                    {"E 4x 9 ./doom.wad", Format(opened.c_str(), "./doom.wad")},
                     {"E 5 1 x.wad", "[Invalid game episode number (5).]\n"},
                     {"E 4 10 x.wad", "[Invalid game level number (10).]\n"},
                     {"E 4 0 x.wad", "[Invalid game level number (0).]\n"},
                     {"E 1", "[Game level number missing.]\n"},
+                    // The DOOM form is DOOM's own.
+                    {"E 1 1 doom.wad 2", Format(opened.c_str(), "doom.wad")},
                 });
   // Without E4 levels, episode 4 is invalid as it always was.
   MainWad().Write(dir / "main.wad");
@@ -351,8 +372,9 @@ TEST_F(ProgramTest, EditOfAValidLevelReadsIt) {
   };
   for (const Case& c :
        {Case{"doom2.wad", "e 2 new.wad", "MAP02"}, Case{"doom2.wad", "EDIT 32 new.wad", "MAP32"},
-        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"},
-        Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"}, Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
+        Case{"doom2.wad", "E 1st new.wad", "MAP01"}, Case{"doom2.wad", "E 2 7", "MAP02"},
+        Case{FREEDOOM2_WAD, "E 17 new.wad", "MAP17"}, Case{FREEDOOM_WAD, "E 4 9 new.wad", "E4M9"},
+        Case{FREEDOOM_WAD, "E 4 1 new.wad", "E4M1"}}) {
     SCOPED_TRACE(c.words);
     auto r = fixture::RunProgram(fixture::VarnelBinary(), {c.wad}, c.words + "\n", dir,
                                  {"SDL_VIDEODRIVER=varnel-none"});
@@ -585,6 +607,35 @@ TEST_F(ProgramTest, ListingFilesHoldBannerListingAndEnd) {
   EXPECT_EQ(Text(fixture::ReadFile(dir / "none.txt")), Banner + end);
   EXPECT_EQ(Files(), (std::vector<std::string>{"Master.txt", "dump.txt", "many.wad", "none.txt",
                                                "old.txt"}));
+}
+
+// An output file that is the program's own standard output or standard
+// error, here files the output was redirected to, is written in place after
+// what was printed before, not renamed over it; the session goes on into the
+// same file. A pipe (the session's) is written in place all the same.
+TEST_F(ProgramTest, ListingsIntoTheProgramsOwnOutputAreWrittenInPlace) {
+  MainWad().Write(dir / "main.wad");
+  std::string master = MasterHead;
+  for (auto& l : MasterLines(MainWad(), "main.wad")) master += l;
+  const std::string wads = "main.wad              IWAD  (Main wad file)\n";
+  const std::string listing = Banner + master + "\nEnd of file.\n";
+  auto r = Run({"main.wad"}, "W\nM /dev/stdout\nW\nL main.wad /dev/stderr\nW\nQ\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + Loading("main.wad") + Prompt + wads + Prompt +
+                       "Outputting master directory to \"/dev/stdout\".\n" + listing + Prompt +
+                       wads + Prompt +
+                       "Outputting directory of \"main.wad\" to \"/dev/stderr\".\n" + Prompt +
+                       wads + Goodbye);
+  EXPECT_EQ(r.err, Banner + FileListing(MainWad(), "main.wad") + "\nEnd of file.\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"main.wad"}));
+
+  fixture::Session s({"main.wad"}, dir);
+  s.ReadUntil(fixture::Prompt);
+  EXPECT_EQ(s.Command("M /dev/stdout"),
+            "\nOutputting master directory to \"/dev/stdout\".\n" + listing + fixture::Prompt);
+  EXPECT_EQ(s.Command("W"), "\n" + wads + fixture::Prompt);
+  s.Type("Q");
+  EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST_F(ProgramTest, OutputIntoMissingFolderIsFatalAndLeavesNothing) {
@@ -835,6 +886,73 @@ TEST_F(ProgramTest, StartUpErrorsEndBeforeThePrompt) {
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
   }
+}
+
+// A WAD file that is not a regular file is refused as it is opened, before
+// any read: a FIFO with no writer would block the open and then the reads,
+// a device would give endless or no bytes, a folder fails its reads.
+TEST_F(ProgramTest, WadFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+  MainWad().Write(dir / "main.wad");
+  ASSERT_EQ(mkfifo((dir / "fifo.wad").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder.wad");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> patches;  // loading lines shown
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"fifo.wad"}, {}, "\"fifo.wad\" is not a regular file"},
+      {{"main.wad", "fifo.wad"}, {"fifo.wad"}, "\"fifo.wad\" is not a regular file"},
+      {{"folder.wad"}, {}, "\"folder.wad\" is not a regular file"},
+      {{"/dev/zero"}, {}, "\"/dev/zero\" is not a regular file"},
+      {{"main.wad", "/dev/null"}, {"/dev/null"}, "\"/dev/null\" is not a regular file"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto r = fixture::RunProgram(fixture::VarnelBinary(), c.args, "W\nQ\n", dir, {}, 10);
+    EXPECT_EQ(r.status, 5);  // -2: it hung and was killed
+    EXPECT_EQ(r.out, Banner + Loading(c.args[0], c.patches) + Fatal(c.message));
+  }
+}
+
+// The overwrite guard goes by the file, not by its name: on a file system
+// that tells cases apart MAIN.WAD is another file than the open main.wad and
+// is written, while a link or another spelling of an open file is refused.
+// Naming an open file in LIST still takes its name in any case.
+TEST_F(ProgramTest, OverwriteGuardGoesByTheFileNotItsName) {
+  MainWad().Write(dir / "main.wad");
+  PatchFor("E1M2").Write(dir / "patch12.wad");
+  fs::create_hard_link(dir / "main.wad", dir / "alias.wad");
+  fs::create_symlink("patch12.wad", dir / "link.wad");
+  const std::string opened = "[File \"%s\" is opened and cannot be overwritten.]\n";
+  std::string master = MasterHead;
+  for (auto& l : MasterLines(MainWad(), "main.wad")) master += l;
+  ExpectSession(
+      this, {"main.wad"}, Loading("main.wad"),
+      {
+          {"build MAIN.WAD", BuildOutput("MAIN.WAD", Sizes(MainWad()))},
+          {"B alias.wad", Format(opened.c_str(), "alias.wad")},
+          {"M Main.Wad", "Outputting master directory to \"Main.Wad\".\n"},
+          {"L MAIN.WAD main.WAD", "Outputting directory of \"main.wad\" to \"main.WAD\".\n"},
+          {"L MAIN.WAD ./alias.wad", Format(opened.c_str(), "./alias.wad")},
+          {"D PLAYPAL Alias.wad", "Outputting directory entry data to \"Alias.wad\".\n"},
+      });
+  EXPECT_EQ(fixture::ReadFile(dir / "MAIN.WAD"), MainWad().Build());
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "Main.Wad")), Banner + master + "\nEnd of file.\n");
+  EXPECT_EQ(Text(fixture::ReadFile(dir / "main.WAD")),
+            Banner + FileListing(MainWad(), "main.wad") + "\nEnd of file.\n");
+  EXPECT_TRUE(fs::exists(dir / "Alias.wad"));
+  // The open files are as they were.
+  EXPECT_EQ(fixture::ReadFile(dir / "main.wad"), MainWad().Build());
+  EXPECT_EQ(fs::hard_link_count(dir / "main.wad"), 2u);
+  ExpectSession(this, {"main.wad", "patch12.wad"}, Loading("main.wad", {"patch12.wad"}),
+                {
+                    {"B link.wad", Format(opened.c_str(), "link.wad")},
+                    {"E 1 1 link.wad", Format(opened.c_str(), "link.wad")},
+                    {"M ./LINK.wad", "Outputting master directory to \"./LINK.wad\".\n"},
+                });
+  EXPECT_EQ(fixture::ReadFile(dir / "patch12.wad"), PatchFor("E1M2").Build());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.wad"));
 }
 
 TEST_F(ProgramTest, FileNamesKeepTheirCase) {

@@ -448,11 +448,16 @@ TEST_F(WadsTest, FindOpenWadFileByNameOrIdentity) {
   const char* main = Write("main.wad", MainWad().Build());
   OpenMainWad(main);
   EXPECT_EQ(FindOpenWadFile(main), WadFileList);
-  // Same name in other letters: caught without the file existing.
+  // Same name in other letters: caught without the file existing when the
+  // name is asked for (LIST), not as the same file (the overwrite guard).
   std::string shouted = main;
   for (size_t i = dir.string().size(); i < shouted.size(); i++)
     shouted[i] = char(toupper(shouted[i]));
-  EXPECT_EQ(FindOpenWadFile(shouted.c_str()), WadFileList);
+  EXPECT_EQ(FindOpenWadFile(shouted.c_str(), WadFileMatch::NameOrSameFile), WadFileList);
+  EXPECT_EQ(FindOpenWadFile(shouted.c_str()), nullptr);
+  Write(fs::path(shouted).filename().string(), MainWad().Build());
+  EXPECT_EQ(FindOpenWadFile(shouted.c_str()), nullptr);
+  EXPECT_EQ(FindOpenWadFile(shouted.c_str(), WadFileMatch::NameOrSameFile), WadFileList);
   // Another name for the same file.
   std::string dotted = (dir / "." / "main.wad").string();
   EXPECT_EQ(FindOpenWadFile(dotted.c_str()), WadFileList);
@@ -460,6 +465,7 @@ TEST_F(WadsTest, FindOpenWadFileByNameOrIdentity) {
   EXPECT_EQ(FindOpenWadFile((dir / "alias.wad").c_str()), WadFileList);
   fs::create_symlink(main, dir / "link.wad");
   EXPECT_EQ(FindOpenWadFile((dir / "link.wad").c_str()), WadFileList);
+  EXPECT_EQ(FindOpenWadFile((dir / "link.wad").c_str(), WadFileMatch::NameOrSameFile), WadFileList);
   // Other files are not open.
   Write("other.wad", MainWad().Build());
   EXPECT_EQ(FindOpenWadFile((dir / "other.wad").c_str()), nullptr);

@@ -101,9 +101,10 @@ const char* FindEngineProgram(const char* path, const char* gamesdir) {
 void RunEngine(char* const argv[]) {
   // The engine's output is its own; Ctrl-C and Ctrl-\ typed into it reach
   // Varnel too, as the same terminal's foreground, and are meant for the
-  // engine only.
+  // engine only. A stop from elsewhere (kill, the terminal closed) ends the
+  // engine first, then Varnel as that stop ends it.
   const ChildResult result =
-      RunChild({argv, ChildOutput::Passed, NoTimeLimit, ChildStops::IgnoreTerminalKeys});
+      RunChild({argv, ChildOutput::Passed, NoTimeLimit, ChildStops::PassStopsOn});
   switch (result.end) {
     case ChildEnd::NotStarted:
       std::printf("[Cannot start \"%s\": %s; %s.]\n", argv[0], std::strerror(result.error),
@@ -120,7 +121,7 @@ void RunEngine(char* const argv[]) {
       std::printf("[\"%s\" was ended by signal %d (%s).]\n", argv[0], result.status,
                   strsignal(result.status));
       break;
-    case ChildEnd::TimedOut:  // neither without a time limit nor caught stops
+    case ChildEnd::TimedOut:  // not without a time limit; a stop ends Varnel
     case ChildEnd::Stopped:
       break;
   }

@@ -10,6 +10,7 @@
 #include "console/play.h"
 #include "core/error.h"
 #include "editor/editor.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
@@ -58,8 +59,29 @@ long long NumberValue(const char* word) {
   return negative ? -value : value;
 }
 
+// A word of digits alone, after an optional sign: what a number is taken
+// from where a file name could go as well.
+bool IsNumberWord(const char* word) {
+  if (*word == '+' || *word == '-') word++;
+  if (!*word) return false;
+  for (; *word; word++)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+// With a DOOM II main WAD a level is named by one map number. A second
+// number where the command's next word goes is taken for the DOOM form
+// (episode and level) typed by mistake, and refused with the right form,
+// instead of reading a level the user did not mean (and, for EDIT, writing a
+// file named by that number).
+bool RefuseEpisodeForm(bool second, const char* form) {
+  if (!MapLevels || !second) return false;
+  std::printf("[With a DOOM II main WAD a level is named by its map number alone: %s.]\n", form);
+  return true;
+}
+
 // Output files of the listings, and every other file written, must not be
-// one of the WAD files being read.
+// one of the WAD files being read: the same file, by device and inode.
 bool RefuseOpenFile(const char* name) {
   if (!FindOpenWadFile(name)) return false;
   std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", name);
@@ -154,13 +176,28 @@ void EditCommand(char* words[]) {
     std::printf("[Resulting Patch Wadfile name missing.]\n");
     return;
   }
-  if (RefuseOpenFile(dest)) return;
+  // "edit 1 1 x.wad": a file named 1 alone is still a name ("edit 1 1").
+  if (RefuseEpisodeForm(IsNumberWord(dest) && words[used + 1], "E[dit] <map> <WadFile>")) return;
+  // The patch of this level that an earlier EDIT saved (or that was opened)
+  // may be saved again; it is written beside and put in place as any file.
+  char name[16];
+  if (game == 0)
+    std::snprintf(name, sizeof name, "MAP%02d", level);
+  else
+    std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  WadPtr open = FindOpenWadFile(dest);
+  if (open && !HoldsJustLevel(open, name)) {
+    std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", dest);
+    return;
+  }
   EditLevel(game, level, dest);
 }
 
 void PlayCommand(char* words[]) {
   int16_t game, level;
-  if (!GetLevelNumbers(words, &game, &level)) return;
+  const int used = GetLevelNumbers(words, &game, &level);
+  if (!used) return;
+  if (RefuseEpisodeForm(words[used] && IsNumberWord(words[used]), "P[lay] <map>")) return;
   PlayLevel(game, level);
 }
 
@@ -181,9 +218,9 @@ void ListCommand(char* words[]) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  // Found as the overwrite guard finds it: by name without regard to case,
-  // or as the same file under another name.
-  WadPtr wad = FindOpenWadFile(wadname);
+  // By the name it was opened under in any case, or as the same file under
+  // another name.
+  WadPtr wad = FindOpenWadFile(wadname, WadFileMatch::NameOrSameFile);
   if (!wad) {
     std::printf("[Wad file \"%s\" is not open.]\n", wadname);
     return;

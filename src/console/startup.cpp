@@ -17,9 +17,12 @@ void Credits(FILE* where) {
 }
 
 namespace {
-void Usage(int argc, char* argv[]) {
-  std::printf("Usage:   %s  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n",
-              argc > 0 && argv[0] ? argv[0] : "varnel");
+// The usage line: on standard output when asked for (--help), on standard
+// error when the command line is wrong, so that it stays out of what a
+// script takes from standard output.
+void Usage(FILE* where, int argc, char* argv[]) {
+  std::fprintf(where, "Usage:   %s  <wadfile> [<patchwadfile1> <patchwadfile2> ...]\n",
+               argc > 0 && argv[0] ? argv[0] : "varnel");
 }
 }  // namespace
 
@@ -33,7 +36,7 @@ void ParseOptions(int argc, char* argv[]) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     if (std::strcmp(arg, "--help") == 0) {
-      Usage(argc, argv);
+      Usage(stdout, argc, argv);
       std::printf(
           "\n"
           "Opens the main WAD file, lays the patch WAD files over it in the order\n"
@@ -53,17 +56,17 @@ void ParseOptions(int argc, char* argv[]) {
       std::fflush(stdout);
       std::exit(0);
     }
-    std::printf("Unknown option \"%s\" (a WAD file of that name is written ./%s).\n", arg, arg);
-    Usage(argc, argv);
-    std::fflush(stdout);
+    std::fprintf(stderr, "Unknown option \"%s\" (a WAD file of that name is written ./%s).\n", arg,
+                 arg);
+    Usage(stderr, argc, argv);
     std::exit(1);
   }
 }
 
 void ParseArgs(int argc, char* argv[]) {
   if (argc < 2) {
-    Usage(argc, argv);
-    std::fflush(stdout);
+    std::fflush(stdout);  // the banner before the usage where both go to one place
+    Usage(stderr, argc, argv);
     ExitProgram(1);
   }
 }

@@ -20,9 +20,19 @@
 
 namespace {
 
-// The stop signal caught while the child runs (ChildStops::KillChild).
+// The stop signal caught while the child runs (KillChild, PassStopsOn), and
+// one still to be passed on to the child (PassStopsOn).
 volatile sig_atomic_t CaughtStop = 0;
+volatile sig_atomic_t StopToPass = 0;
 void OnStop(int sig) { CaughtStop = sig; }
+// PassStopsOn: SIGINT from the terminal (a key, sent by the kernel to the
+// whole foreground, the child included) is the child's alone; a stop sent by
+// a process is ours, and passed on.
+void OnStopToPass(int sig, siginfo_t* info, void*) {
+  if (sig == SIGINT && info && info->si_code > 0) return;
+  CaughtStop = sig;
+  StopToPass = sig;
+}
 
 // The signals whose action is changed around the run, and reset in the child.
 constexpr int ChangedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -91,9 +101,9 @@ void KillAndReap(pid_t pid) {
 
 // Waits for the child's end, the time limit or a caught stop: with a
 // descriptor of the process where the system has them, otherwise by looking
-// every 10 ms. With ChildStops::KillChild the stop signals are held back but
-// while waiting (`during` lets them through), so that none comes between the
-// check and the wait.
+// every 10 ms. With KillChild and PassStopsOn the stop signals are held back
+// but while waiting (`during` lets them through), so that none comes between
+// the check and the wait.
 ChildResult Wait(pid_t pid, const ChildRun& run, const sigset_t* during) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   const long long deadline = NowMs() + run.timeLimitMs;
@@ -109,7 +119,12 @@ ChildResult Wait(pid_t pid, const ChildRun& run, const sigset_t* during) {
       result = {ChildEnd::Lost, 0, errno, false};
       break;
     }
-    if (CaughtStop) {
+    if (run.stops == ChildStops::PassStopsOn) {
+      if (StopToPass) {
+        kill(pid, StopToPass);
+        StopToPass = 0;
+      }
+    } else if (CaughtStop) {
       KillAndReap(pid);
       result = {ChildEnd::Stopped, CaughtStop, 0, false};
       break;
@@ -139,8 +154,8 @@ ChildResult RunChild(const ChildRun& run) {
   if (pipe2(report, O_CLOEXEC) != 0) return {ChildEnd::NotStarted, 0, errno, false};
 
   // The stop signals are held back from here, so that none arrives between
-  // the fork and the child's reset of the actions, nor (KillChild) between
-  // a look for a stop and the wait.
+  // the fork and the child's reset of the actions, nor (KillChild,
+  // PassStopsOn) between a look for a stop and the wait.
   sigset_t stops, mask;
   sigemptyset(&stops);
   for (int sig : StopSignals) sigaddset(&stops, sig);
@@ -149,15 +164,24 @@ ChildResult RunChild(const ChildRun& run) {
   struct sigaction before[std::size(ChangedSignals)];
   bool changed[std::size(ChangedSignals)] = {};
   CaughtStop = 0;
+  StopToPass = 0;
+  const bool catches = run.stops != ChildStops::IgnoreTerminalKeys;
   for (size_t i = 0; i < std::size(ChangedSignals); i++) {
     const int sig = ChangedSignals[i];
     sigaction(sig, nullptr, &before[i]);
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    if (run.stops == ChildStops::KillChild) {
+    if (run.stops == ChildStops::PassStopsOn && sig == SIGQUIT) {
+      action.sa_handler = SIG_IGN;  // Ctrl-\ is the child's
+    } else if (catches) {
       // An ignored stop stays ignored; SIGQUIT is no stop.
       if (sig == SIGQUIT || before[i].sa_handler == SIG_IGN) continue;
-      action.sa_handler = OnStop;
+      if (run.stops == ChildStops::PassStopsOn) {
+        action.sa_sigaction = OnStopToPass;
+        action.sa_flags = SA_SIGINFO;
+      } else {
+        action.sa_handler = OnStop;
+      }
     } else {
       if (sig != SIGINT && sig != SIGQUIT) continue;
       action.sa_handler = SIG_IGN;
@@ -171,8 +195,8 @@ ChildResult RunChild(const ChildRun& run) {
   if (pid == 0) StartChild(run, report[1], before, mask);
   const int forkError = errno;
   close(report[1]);
-  // Without KillChild the stops act as ever while the child runs.
-  if (run.stops != ChildStops::KillChild) sigprocmask(SIG_SETMASK, &mask, nullptr);
+  // With IgnoreTerminalKeys the stops act as ever while the child runs.
+  if (!catches) sigprocmask(SIG_SETMASK, &mask, nullptr);
 
   ChildResult result{ChildEnd::NotStarted, 0, forkError, false};
   if (pid > 0) {
@@ -186,7 +210,7 @@ ChildResult RunChild(const ChildRun& run) {
       }
       result = {ChildEnd::NotStarted, 0, failure.error, failure.execFailed != 0};
     } else {
-      result = Wait(pid, run, run.stops == ChildStops::KillChild ? &mask : nullptr);
+      result = Wait(pid, run, catches ? &mask : nullptr);
     }
   }
   close(report[0]);
@@ -196,6 +220,7 @@ ChildResult RunChild(const ChildRun& run) {
   if (CaughtStop) {
     const int sig = CaughtStop;
     CaughtStop = 0;
+    StopToPass = 0;
     result = {ChildEnd::Stopped, sig, 0, false};
     bool ends = false;
     for (size_t i = 0; i < std::size(ChangedSignals); i++)

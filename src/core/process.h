@@ -24,6 +24,12 @@ enum class ChildStops {
   // while it runs. SIGTERM and SIGHUP act as anywhere else in the program
   // (the stop handlers end it; the child is left running).
   IgnoreTerminalKeys,
+  // As IgnoreTerminalKeys for the keys typed into the terminal (told by the
+  // signal coming from the terminal, not from a process), but every other
+  // stop (SIGTERM, SIGHUP, SIGINT sent by a process) is passed on to the
+  // child, which is waited for until it ends; then the stop takes its course
+  // as with KillChild. A stop that was ignored stays ignored.
+  PassStopsOn,
 };
 
 inline constexpr int NoTimeLimit = -1;
@@ -42,7 +48,7 @@ enum class ChildEnd {
   Exited,      // `status` is its exit status
   Signalled,   // `status` is the signal that ended it
   TimedOut,    // killed at the time limit
-  Stopped,     // killed for our stop signal `status` (ChildStops::KillChild)
+  Stopped,     // killed for our stop signal `status` (KillChild), or ended after it (PassStopsOn)
   Lost,        // waiting for it failed: `error`
 };
 

@@ -127,8 +127,11 @@ void SaveLevelData(const char* outfile) {
               levelName.c_str());
 
   // The copies are read from the open WAD files while the patch is written:
-  // the patch must be none of them, under whatever name it is given.
-  if (FindOpenWadFile(outfile))
+  // the patch must be none of them, under whatever name it is given, but for
+  // a patch of just this level, which is read to the end through its open
+  // stream while its replacement is written beside it.
+  const WadPtr open = FindOpenWadFile(outfile);
+  if (open && !HoldsJustLevel(open, TheLevel.Level->dir.name))
     ProgError("File \"%s\" is opened and cannot be overwritten", outfile);
 
   LevelPart parts[LevelEntries];

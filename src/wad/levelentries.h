@@ -4,6 +4,8 @@
 // master directory's nodes of a level from its marker.
 #pragma once
 
+#include <cstring>
+
 #include "wad/masterdir.h"
 
 enum LevelEntry {
@@ -38,4 +40,13 @@ inline bool FindLevelEntries(MDirPtr marker, MDirPtr nodes[LevelEntries]) {
     nodes[n] = node;
   }
   return true;
+}
+
+// Whether a save of `level` (its marker's name) may replace the open WAD file
+// `wad`: a patch holding just that level, its marker and ten entries, as EDIT
+// saves it. Any other open WAD file (the main WAD, a patch of another level
+// or of more) is never overwritten.
+inline bool HoldsJustLevel(WadPtr wad, const char level[8]) {
+  return wad && wad != WadFileList && std::memcmp(wad->type, "PWAD", 4) == 0 &&
+         wad->dirsize == LevelEntries && std::strncmp(wad->directory[0].name, level, 8) == 0;
 }

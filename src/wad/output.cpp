@@ -99,6 +99,26 @@ FILE* CreateOutputFile(const char* target, bool text) {
   bool exists = stat(target, &st) == 0;
   if (path.empty() || path.back() == '/' || (exists && S_ISDIR(st.st_mode))) return nullptr;
 
+  // The program's own standard output or standard error (such as
+  // /dev/stdout, whatever it was redirected to) is written in place, through
+  // a copy of its descriptor: at its present position, after what was
+  // printed so far, which a file renamed over it or opened anew would lose.
+  if (exists) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      struct stat own;
+      if (fstat(fd, &own) != 0 || own.st_dev != st.st_dev || own.st_ino != st.st_ino) continue;
+      std::fflush(stdout);
+      std::fflush(stderr);
+      const int copy = dup(fd);
+      FILE* file = copy >= 0 ? fdopen(copy, text ? "w" : "wb") : nullptr;
+      if (!file) {
+        if (copy >= 0) close(copy);
+        return nullptr;
+      }
+      OutputFiles.push_back({file, std::string(), path, -1});
+      return file;
+    }
+  }
   // A device or a pipe (such as /dev/null) is written as it is: there is
   // nothing to put in its place.
   if (exists && !S_ISREG(st.st_mode)) {

@@ -14,7 +14,8 @@ bool TryCommitOutputFile(FILE* file);
 void DiscardOutputFile(FILE* file);  // closes one and removes its temporary file
 void DiscardOutputFiles();           // closes and removes every uncommitted one (and scratch files)
 // The temporary name an output file is written under until it is committed;
-// nullptr for a device, which is written in place.
+// nullptr for a device, and for the program's own standard output or
+// standard error (same device and inode), which are written in place.
 const char* OutputFileTempName(FILE* file);
 // A new empty scratch file in the folder of `target`, for another program to
 // write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a

@@ -58,6 +58,14 @@ void BasicWadSeek(WadPtr wadfile, int32_t offset);
 // Reads `size` bytes at `offset` of the file; false, never a fatal error,
 // when they cannot be read (for data from files that may be damaged).
 bool TryWadRead(WadPtr wadfile, int32_t offset, void* addr, int32_t size);
-// An open WAD file whose name matches `name` without regard to case, or
-// which is the same file (same device and inode); nullptr when there is none.
-WadPtr FindOpenWadFile(const char* name);
+// How FindOpenWadFile tells that `name` names an open WAD file.
+enum class WadFileMatch {
+  // The same file: same device and inode, whatever the name (another
+  // spelling, a link). The overwrite guard asks this: a name that differs
+  // only in case is another file on a file system that tells cases apart.
+  SameFile,
+  // Also the name it was opened under in any case: LIST naming an open file.
+  NameOrSameFile,
+};
+// The first open WAD file that `name` names; nullptr when there is none.
+WadPtr FindOpenWadFile(const char* name, WadFileMatch match = WadFileMatch::SameFile);

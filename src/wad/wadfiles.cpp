@@ -1,6 +1,7 @@
 // WAD files and the master directory: opening the main WAD and the patches,
 // reading their directories and entries, and laying each patch's level over
 // the master directory.
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -48,6 +49,51 @@ void StartWadCleanups() {
   AtFatalError(CloseWadFiles);
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A patch saved over an open patch of just the same level (EDIT of the level
+// it holds) replaces it once the new file is opened: the record of the old
+// file, whose name now names the new one while its stream still reads the
+// file that was there, leaves the list and is closed, so that nothing reads
+// it again. The master directory's entries it gave are read from the new
+// file, at the same place of its directory, until the new file is laid over.
+void RetireReplacedPatches(WadPtr wad) {
+  struct stat opened;
+  if (std::memcmp(wad->type, "PWAD", 4) != 0 || wad->dirsize != LevelEntries ||
+      fstat(fileno(wad->fileinfo), &opened) != 0)
+    return;
+  for (WadPtr* link = &WadFileList; *link;) {
+    WadPtr old = *link;
+    struct stat named, reads;
+    if (old == wad || !HoldsJustLevel(old, wad->directory[0].name) ||
+        stat(old->filename, &named) != 0 || !SameFile(named, opened) ||
+        fstat(fileno(old->fileinfo), &reads) != 0 || SameFile(reads, opened)) {
+      link = &old->next;
+      continue;
+    }
+    for (MDirPtr node = MasterDir; node; node = node->next) {
+      if (node->wadfile != old) continue;
+      int32_t at = 0;
+      while (at < LevelEntries - 1 &&
+             std::memcmp(&old->directory[at], &node->dir, sizeof(Directory)) != 0)
+        at++;
+      node->wadfile = wad;
+      node->dir = wad->directory[at];
+    }
+    *link = old->next;
+    BufferBytes buffer = TakeBuffer(WadBuffers, old->fileinfo);
+    std::fclose(old->fileinfo);
+    FreeMemory(old->directory);
+    FreeMemory(old);
+  }
+}
+
+}  // namespace
+
 WadPtr BasicWadOpen(const char* filename) {
   StartWadCleanups();
   // The record is in the list before anything can fail, so that the fatal
@@ -59,8 +105,22 @@ WadPtr BasicWadOpen(const char* filename) {
   while (*tail) tail = &(*tail)->next;
   *tail = wad;
 
-  wad->fileinfo = std::fopen(filename, "rb");
-  if (!wad->fileinfo) ProgError("error opening \"%s\"", filename);
+  // Only a regular file is read: a FIFO or a device could block the reads
+  // (or, for a FIFO, the open itself, which O_NONBLOCK prevents) and cannot
+  // seek. The kind is checked on the open descriptor, so it is the file read.
+  const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ProgError("error opening \"%s\"", filename);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    ProgError("\"%s\" is not a regular file", filename);
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      !(wad->fileinfo = fdopen(fd, "rb"))) {
+    close(fd);
+    ProgError("error opening \"%s\"", filename);
+  }
   GiveBuffer(WadBuffers, wad->fileinfo, WadStreamBuffer);
 
   BasicWadRead(wad, wad->type, 4);
@@ -93,6 +153,7 @@ WadPtr BasicWadOpen(const char* filename) {
     // relies on them being absent.
     if (d.start < 0 || d.size < 0) ProgError("error reading from \"%s\"", filename);
   }
+  RetireReplacedPatches(wad);
   return wad;
 }
 
@@ -255,11 +316,13 @@ MDirPtr FindMasterDir(MDirPtr from, const char* name) {
   return nullptr;
 }
 
-WadPtr FindOpenWadFile(const char* name) {
+WadPtr FindOpenWadFile(const char* name, WadFileMatch match) {
   struct stat named;
   bool exists = stat(name, &named) == 0;
   for (WadPtr wad = WadFileList; wad; wad = wad->next) {
-    if (wad->filename && strcasecmp(wad->filename, name) == 0) return wad;
+    if (match == WadFileMatch::NameOrSameFile && wad->filename &&
+        strcasecmp(wad->filename, name) == 0)
+      return wad;
     struct stat open;
     if (exists && wad->fileinfo && fstat(fileno(wad->fileinfo), &open) == 0 &&
         open.st_dev == named.st_dev && open.st_ino == named.st_ino)

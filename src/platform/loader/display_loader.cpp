@@ -10,6 +10,7 @@
 // without a window: no mouse, no keys (Esc when one is read), and a beep that
 // is a silent wait.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -38,6 +39,21 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : s.substr(0, slash + 1);
 }
 
+// The folder `sub` (relative) of `folder` (ending in '/'), each leading
+// "../" of `sub` taking off the last folder of `folder`, so that a message
+// names the place plainly: prefix/lib/varnel, not prefix/bin/../lib/varnel.
+// The program's folder comes from /proc/self/exe with its links resolved, so
+// both name the same folder.
+std::string SubFolder(std::string folder, std::string sub) {
+  while (sub.compare(0, 3, "../") == 0 && folder.size() > 1) {
+    const size_t slash = folder.rfind('/', folder.size() - 2);
+    if (slash == std::string::npos) break;
+    folder.erase(slash + 1);
+    sub.erase(0, 3);
+  }
+  return folder + sub;
+}
+
 // The module's table, or null with `error` saying why it cannot be had. The
 // module stays loaded to the end.
 const backend::DisplayModule* LoadModule(std::string& error) {
@@ -46,18 +62,20 @@ const backend::DisplayModule* LoadModule(std::string& error) {
     error = std::string("cannot find the folder of the program to load ") + ModuleName;
     return nullptr;
   }
-  // Beside the program first; the module folder only when the module is
-  // there, so that the error names the module beside the program when
-  // neither is found. Both are absolute paths: the search path of the
-  // dynamic loader plays no part.
+  // Beside the program first (the build tree), then in the module folder
+  // when that folder is there: the program is installed, and the error names
+  // the module where the installation puts it. Without the folder the error
+  // names the module beside the program. Both are absolute paths: the search
+  // path of the dynamic loader plays no part.
   std::string path = folder + ModuleName;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     error = std::string("cannot load ") + (why ? why : path.c_str());
-    const std::string installed = folder + ModuleDirFromProgram + "/" + ModuleName;
-    if (access(installed.c_str(), F_OK) != 0) return nullptr;
-    path = installed;
+    const std::string moduleFolder = SubFolder(folder, ModuleDirFromProgram);
+    struct stat info;
+    if (stat(moduleFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    path = moduleFolder + "/" + ModuleName;
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       why = dlerror();
