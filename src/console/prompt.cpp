@@ -216,6 +216,15 @@ void BuildCommand(char* words[]) {
     return;
   }
   if (RefuseOpenFile(filename)) return;
+  // BUILD <file> PWAD writes what the patches bring; any other word after
+  // the file name is ignored, as it always was.
+  if (char* kind = words[1]) {
+    UpperCase(kind);
+    if (std::strcmp(kind, "PWAD") == 0) {
+      if (!BuildNewPatchWad(filename)) std::printf("[No entry comes from a patch WAD file.]\n");
+      return;
+    }
+  }
   BuildNewMainWad(filename);
 }
 
@@ -280,7 +289,9 @@ constexpr PromptCommand PromptCommands[] = {
     {"?", "?", HelpCommand, false, "?                                 -- to display this text\n",
      nullptr},
     {"BUILD", "B", BuildCommand, false,
-     "B[uild] <WadFile>                 -- to build a new main WAD file\n", nullptr},
+     "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+     "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n",
+     nullptr},
     {"EDIT", "E", EditCommand, false,
      "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
      "                                          a patch wad file\n",
