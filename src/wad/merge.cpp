@@ -15,11 +15,12 @@
 #include "wad/merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,39 +32,77 @@
 
 namespace {
 
-bool NameIs(const char name[8], const char* text) { return std::strncmp(name, text, 8) == 0; }
-
-// A name as a key: its bytes up to the first NUL and zeros after them, so
-// that bytes after a terminator never tell two names apart.
-uint64_t NameKey(const char name[8]) {
-  char clean[8] = {};
-  for (int i = 0; i < 8 && name[i]; i++) clean[i] = name[i];
-  uint64_t key;
-  std::memcpy(&key, clean, 8);
-  return key;
+// A name as a key: its bytes up to the first NUL (the first in the lowest
+// byte) and zeros after them, so that bytes after a terminator never tell
+// two names apart, and names compare as one number.
+inline uint64_t NameKey(const char name[8]) {
+  uint64_t v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, name, 8);
+  } else {
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    v = 0;
+    for (int i = 0; i < 8; i++) v |= uint64_t{p[i]} << (8 * i);
+  }
+  // The lowest bit set here is the top bit of the first zero byte.
+  const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (zero == 0) return v;
+  const int first = std::countr_zero(zero) >> 3;
+  return first == 0 ? 0 : v & (~0ull >> (64 - 8 * first));
 }
+constexpr uint64_t Key(std::string_view text) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < text.size() && i < 8; i++) k |= uint64_t{uint8_t(text[i])} << (8 * i);
+  return k;
+}
+int KeyLength(uint64_t key) { return (64 - std::countl_zero(key) + 7) / 8; }
+
+bool NameIs(const char name[8], uint64_t key) { return NameKey(name) == key; }
+
+constexpr uint64_t ThingsKey = Key("THINGS"), TextMapKey = Key("TEXTMAP"),
+                   EndMapKey = Key("ENDMAP"), BehaviorKey = Key("BEHAVIOR"),
+                   ScriptsKey = Key("SCRIPTS");
+// The keys of the ten entries after a level's marker, by position.
+constexpr uint64_t LevelEntryKeys[LevelEntries] = {
+    0,
+    Key(LevelEntryNames[1]),
+    Key(LevelEntryNames[2]),
+    Key(LevelEntryNames[3]),
+    Key(LevelEntryNames[4]),
+    Key(LevelEntryNames[5]),
+    Key(LevelEntryNames[6]),
+    Key(LevelEntryNames[7]),
+    Key(LevelEntryNames[8]),
+    Key(LevelEntryNames[9]),
+    Key(LevelEntryNames[10]),
+};
 
 // Markers inside a namespace, such as F1_START and F2_END, are no members.
-bool IsMarkerName(const char name[8]) {
-  size_t len = strnlen(name, 8);
-  return (len >= 6 && std::memcmp(name + len - 6, "_START", 6) == 0) ||
-         (len >= 4 && std::memcmp(name + len - 4, "_END", 4) == 0);
+bool IsMarkerKey(uint64_t key) {
+  const int len = KeyLength(key);
+  constexpr uint64_t start = Key("_START"), end = Key("_END");
+  return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
+         (len >= 4 && (key >> (8 * (len - 4))) == end);
 }
 
 // Names that belong to levels only: a patch holding one of them outside a
 // level cannot be understood.
-bool IsLevelEntryName(const char name[8]) {
+bool IsLevelEntryKey(uint64_t key) {
   for (int n = EntryThings; n < LevelEntries; n++)
-    if (NameIs(name, LevelEntryNames[n])) return true;
-  return NameIs(name, "BEHAVIOR") || NameIs(name, "TEXTMAP") || NameIs(name, "ENDMAP");
+    if (key == LevelEntryKeys[n]) return true;
+  return key == BehaviorKey || key == TextMapKey || key == EndMapKey;
 }
 
 // Hexen's entries after the ten of a DOOM level.
 bool IsHexenExtra(const char name[8]) {
-  return NameIs(name, "BEHAVIOR") || NameIs(name, "SCRIPTS");
+  const uint64_t key = NameKey(name);
+  return key == BehaviorKey || key == ScriptsKey;
 }
 
-bool OpensLevel(const char name[8]) { return NameIs(name, "THINGS") || NameIs(name, "TEXTMAP"); }
+bool OpensLevel(const char name[8]) {
+  const uint64_t key = NameKey(name);
+  return key == ThingsKey || key == TextMapKey;
+}
 
 // A level of the main WAD's kind: MAPnn over a DOOM II main WAD, E?M? over a
 // DOOM one.
@@ -75,96 +114,113 @@ struct NamespaceNames {
   Namespace space;
   const char* starts[2];
   const char* ends[2];
+  uint64_t startKeys[2], endKeys[2];
 };
 constexpr NamespaceNames Namespaces[] = {
-    {Namespace::FlatSpace, {"F_START", "FF_START"}, {"F_END", "FF_END"}},
-    {Namespace::SpriteSpace, {"S_START", "SS_START"}, {"S_END", "SS_END"}},
-    {Namespace::PatchSpace, {"P_START", "PP_START"}, {"P_END", "PP_END"}},
+    {Namespace::FlatSpace,
+     {"F_START", "FF_START"},
+     {"F_END", "FF_END"},
+     {Key("F_START"), Key("FF_START")},
+     {Key("F_END"), Key("FF_END")}},
+    {Namespace::SpriteSpace,
+     {"S_START", "SS_START"},
+     {"S_END", "SS_END"},
+     {Key("S_START"), Key("SS_START")},
+     {Key("S_END"), Key("SS_END")}},
+    {Namespace::PatchSpace,
+     {"P_START", "PP_START"},
+     {"P_END", "PP_END"},
+     {Key("P_START"), Key("PP_START")},
+     {Key("P_END"), Key("PP_END")}},
 };
+
+// NamespaceMarker for a name's key.
+bool NamespaceMarkerKey(uint64_t key, Namespace& space, bool& start) {
+  const char first = static_cast<char>(key & 0xFF);
+  if (first != 'F' && first != 'S' && first != 'P') return false;
+  for (const NamespaceNames& n : Namespaces)
+    for (int k = 0; k < 2; k++)
+      if (key == n.startKeys[k] || key == n.endKeys[k]) {
+        space = n.space;
+        start = key == n.startKeys[k];
+        return true;
+      }
+  return false;
+}
 constexpr int SpaceCount = 3;
+constexpr int SpriteIndex = 1;
 int SpaceIndex(Namespace space) { return static_cast<int>(space) - 1; }
 
-// An index from names (as NameKey makes them) to numbers, by open
-// addressing; numbers are 0 or more.
+// An index of keys (names as NameKey makes them), each given the number of
+// its first insertion, 0, 1, 2 ...: open addressing over a table at least
+// twice the size of what it holds, the slot taken from the top bits of the
+// key times the golden ratio, which every byte of the name changes.
 class NameIndex {
  public:
   explicit NameIndex(size_t expected) { Resize(expected); }
+  // The key's number, or -1 when it is not in the index.
   int32_t Find(uint64_t key) const {
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (values_[s] < 0) return -1;
-      if (keys_[s] == key) return values_[s];
+      if (slots_[s].number < 0) return -1;
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
-  void Set(uint64_t key, int32_t value) {
-    if (2 * (used_ + 1) > keys_.size()) Grow();
+  // The key's number, given it now when it had none.
+  int32_t Insert(uint64_t key) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (values_[s] < 0) {
-        keys_[s] = key;
-        values_[s] = value;
-        used_++;
-        return;
+      if (slots_[s].number < 0) {
+        slots_[s] = {key, static_cast<int32_t>(size_++)};
+        return slots_[s].number;
       }
-      if (keys_[s] == key) {
-        values_[s] = value;
-        return;
-      }
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
+  size_t Size() const { return size_; }
 
  private:
+  struct Entry {
+    uint64_t key;
+    int32_t number;  // -1: an empty slot
+  };
   size_t Slot(uint64_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   void Resize(size_t expected) {
     size_t n = 16;
-    while (n < 2 * expected + 2) n *= 2;
-    keys_.assign(n, 0);
-    values_.assign(n, -1);
+    shift_ = 60;
+    while (n < 2 * expected + 2) {
+      n *= 2;
+      shift_--;
+    }
+    slots_.assign(n, Entry{0, -1});
     mask_ = n - 1;
-    used_ = 0;
   }
   void Grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<int32_t> values = std::move(values_);
-    Resize(keys.size());
-    for (size_t s = 0; s < keys.size(); s++)
-      if (values[s] >= 0) Set(keys[s], values[s]);
+    std::vector<Entry> old = std::move(slots_);
+    Resize(old.size());
+    for (const Entry& e : old)
+      if (e.number >= 0) {
+        size_t s = Slot(e.key);
+        while (slots_[s].number >= 0) s = (s + 1) & mask_;
+        slots_[s] = e;
+      }
   }
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> values_;
-  size_t mask_ = 0, used_ = 0;
-};
-
-// A map from names to master directory nodes on top of NameIndex.
-struct NodeIndex {
-  NameIndex index;
-  std::vector<MDirPtr> nodes;
-  explicit NodeIndex(size_t expected) : index(expected) { nodes.reserve(expected); }
-  MDirPtr Find(const char name[8]) const {
-    int32_t at = index.Find(NameKey(name));
-    return at < 0 ? nullptr : nodes[static_cast<size_t>(at)];
-  }
-  void Set(const char name[8], MDirPtr node) {
-    const uint64_t key = NameKey(name);
-    int32_t at = index.Find(key);
-    if (at >= 0) {
-      nodes[static_cast<size_t>(at)] = node;
-      return;
-    }
-    index.Set(key, static_cast<int32_t>(nodes.size()));
-    nodes.push_back(node);
-  }
+  std::vector<Entry> slots_;
+  size_t mask_ = 0, size_ = 0;
+  int shift_ = 60;
 };
 
 // ---------------------------------------------------------------------------
 // Reading a patch into its parts
 // ---------------------------------------------------------------------------
 
-enum class PartKind { Level, Member, Plain, SpaceStart, SpaceEnd };
+enum class PartKind : uint8_t { Level, Member, Plain, SpaceStart, SpaceEnd };
 struct Part {
-  PartKind kind;
+  uint64_t key;   // the first entry's name
   int32_t first;  // its first entry in the patch's directory
   int32_t count;  // the number of entries it has
+  PartKind kind;
   Namespace space;
 };
 
@@ -178,9 +234,9 @@ struct Part {
 // them. A patch of eleven entries in all is one level as EDIT saves it: its
 // ten entries are taken by position, whatever their names.
 int32_t PatchLevelLength(const Directory* dir, int32_t count, int32_t i, bool oneLevel) {
-  if (i + 1 < count && NameIs(dir[i + 1].name, "TEXTMAP")) {
+  if (i + 1 < count && NameIs(dir[i + 1].name, TextMapKey)) {
     for (int32_t j = i + 2; j < count; j++) {
-      if (NameIs(dir[j].name, "ENDMAP")) return j - i + 1;
+      if (NameIs(dir[j].name, EndMapKey)) return j - i + 1;
       if (IsLevelMarker(dir[j].name)) break;
     }
     return 0;
@@ -188,7 +244,7 @@ int32_t PatchLevelLength(const Directory* dir, int32_t count, int32_t i, bool on
   if (count - i < LevelEntries) return 0;
   if (!oneLevel)
     for (int n = EntryThings; n < LevelEntries; n++)
-      if (!NameIs(dir[i + n].name, LevelEntryNames[n])) return 0;
+      if (!NameIs(dir[i + n].name, LevelEntryKeys[n])) return 0;
   int32_t length = LevelEntries;
   while (i + length < count && IsHexenExtra(dir[i + length].name)) length++;
   return length;
@@ -209,23 +265,24 @@ std::vector<Part> ScanPatch(WadPtr wad) {
   int32_t openAt = 0;
   for (int32_t i = 0; i < count;) {
     const char* name = dir[i].name;
+    const uint64_t key = NameKey(name);
     Namespace space;
     bool start;
-    if (NamespaceMarker(name, space, start)) {
+    if (NamespaceMarkerKey(key, space, start)) {
       if (start && open != Namespace::None)
         ProgError("\"%s\" has %s inside %s", file, WadName(dir[i].name).c_str(),
                   WadName(dir[openAt].name).c_str());
       if (!start && open != space)
         ProgError("\"%s\" has %s without %s before it", file, WadName(dir[i].name).c_str(),
                   Namespaces[SpaceIndex(space)].starts[0]);
-      parts.push_back({start ? PartKind::SpaceStart : PartKind::SpaceEnd, i, 1, space});
+      parts.push_back({key, i, 1, start ? PartKind::SpaceStart : PartKind::SpaceEnd, space});
       open = start ? space : Namespace::None;
       openAt = i;
       i++;
       continue;
     }
     if (open != Namespace::None) {
-      if (!IsMarkerName(name)) parts.push_back({PartKind::Member, i, 1, open});
+      if (!IsMarkerKey(key)) parts.push_back({key, i, 1, PartKind::Member, open});
       i++;
       continue;
     }
@@ -234,12 +291,12 @@ std::vector<Part> ScanPatch(WadPtr wad) {
       if (!OfTheMainWadsKind(name)) NotUnderstood(file);
       int32_t length = PatchLevelLength(dir, count, i, oneLevel);
       if (length == 0) NotUnderstood(file);
-      parts.push_back({PartKind::Level, i, length, Namespace::None});
+      parts.push_back({key, i, length, PartKind::Level, Namespace::None});
       i += length;
       continue;
     }
-    if (IsLevelEntryName(name)) NotUnderstood(file);
-    parts.push_back({PartKind::Plain, i, 1, Namespace::None});
+    if (IsLevelEntryKey(key)) NotUnderstood(file);
+    parts.push_back({key, i, 1, PartKind::Plain, Namespace::None});
     i++;
   }
   if (open != Namespace::None) {
@@ -287,70 +344,108 @@ uint64_t FrameKey(const char name[8], char frame) {
 // The merge
 // ---------------------------------------------------------------------------
 
-// What the master directory holds, by name, before a patch is merged, and
-// the changes the patch makes, applied at the end in one pass.
+// A node the merge drops is marked so until the master directory is linked
+// anew: it names no WAD file.
+bool Dropped(MDirPtr node) { return node->wadfile == nullptr; }
+
+// The merge of one patch. The names the patch holds are indexed first; one
+// pass over the master directory then notes, for those names only, where
+// the master directory has them. The changes are made with what was noted:
+// nodes overwritten in place, dropped, or new ones put before a node or at
+// the end, and the master directory is linked anew in one more pass when
+// anything is dropped or put before a node.
 struct Merge {
   WadPtr wad;
-  // Every name: its first node (where a level of that name is found, as
-  // FindMasterDir finds it) and its last (which a lookup by name finds),
-  // and whether that last one is outside levels and namespaces.
+  // The names of the patch's levels and other entries: the first master
+  // node of each (where a level of that name is found, as FindMasterDir
+  // finds it) and the last (which a lookup by name finds), and whether that
+  // last one is outside levels and namespaces.
   struct Named {
-    MDirPtr first, last;
-    bool lastPlain;
+    MDirPtr first = nullptr, last = nullptr;
+    bool lastPlain = false;
   };
   NameIndex names;
   std::vector<Named> named;
-  // The members of each namespace by name; sprites also by frame.
-  NodeIndex members[SpaceCount];
-  NameIndex frames;  // FrameKey -> first link of that frame
+  // The patch's members of each namespace by name: the master node of that
+  // name in the namespace (the last one).
+  NameIndex memberNames[SpaceCount];
+  std::vector<MDirPtr> members[SpaceCount];
+  // The frames the patch's sprites name (FrameKey): the master's sprite
+  // nodes of each, linked.
+  NameIndex frames;
   struct FrameLink {
     MDirPtr node;
     int32_t next;
   };
+  std::vector<int32_t> frameFirst;
   std::vector<FrameLink> frameLinks;
   MDirPtr spaceEnd[SpaceCount] = {};  // each namespace's last end marker
-  // The changes: nodes dropped, new nodes to go before a node, or at the
-  // end, and namespaces new to the master directory.
-  std::unordered_set<MDirPtr> dropped;
-  std::unordered_map<MDirPtr, std::vector<MDirPtr>> before;
+  MDirPtr masterTail = nullptr;
+  // The changes.
+  bool anyDropped = false;
+  std::vector<MDirPtr> beforeEnd[SpaceCount];  // new members, before each namespace's end
+  std::unordered_map<MDirPtr, std::vector<MDirPtr>> before;  // other entries of levels
   std::vector<MDirPtr> atEnd;
   std::vector<MDirPtr> newSpace[SpaceCount];
   MDirPtr newSpaceMarks[SpaceCount][2] = {};
+  std::vector<MDirPtr> covered;  // the sprites one sprite of the patch covers
 
-  Merge(WadPtr w, size_t expected)
+  Merge(WadPtr w, const std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
       : wad(w),
-        names(expected),
-        members{NodeIndex(512), NodeIndex(1024), NodeIndex(1024)},
-        frames(1024) {
-    named.reserve(expected);
+        names(counts[SpaceCount]),
+        memberNames{NameIndex(counts[0]), NameIndex(counts[1]), NameIndex(counts[2])},
+        frames(2 * counts[SpriteIndex]) {
+    for (const Part& part : parts) {
+      const char* name = wad->directory[part.first].name;
+      if (part.kind == PartKind::Level || (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
+        names.Insert(part.key);
+      if (part.kind != PartKind::Member) continue;
+      memberNames[SpaceIndex(part.space)].Insert(part.key);
+      SpriteView views[2];
+      if (part.space == Namespace::SpriteSpace)
+        for (int v = 0, n = SpriteViews(name, views); v < n; v++)
+          frames.Insert(FrameKey(name, views[v].frame));
+    }
+    named.resize(names.Size());
+    for (int s = 0; s < SpaceCount; s++) members[s].assign(memberNames[s].Size(), nullptr);
+    frameFirst.assign(frames.Size(), -1);
+    frameLinks.reserve(4 * frames.Size());
   }
 
-  Named* FindNamed(const char name[8]) {
-    int32_t at = names.Find(NameKey(name));
+  Named* FindNamed(uint64_t key) {
+    int32_t at = names.Find(key);
     return at < 0 ? nullptr : &named[static_cast<size_t>(at)];
   }
-  void NoteName(MDirPtr node, bool plain) {
-    const uint64_t key = NameKey(node->dir.name);
+  void NoteName(MDirPtr node, bool plain) { NoteName(node, NameKey(node->dir.name), plain); }
+  void NoteName(MDirPtr node, uint64_t key, bool plain) {
     int32_t at = names.Find(key);
-    if (at < 0) {
-      names.Set(key, static_cast<int32_t>(named.size()));
-      named.push_back({node, node, plain});
-      return;
-    }
-    named[static_cast<size_t>(at)].last = node;
-    named[static_cast<size_t>(at)].lastPlain = plain;
+    if (at < 0) return;
+    Named& n = named[static_cast<size_t>(at)];
+    if (!n.first) n.first = node;
+    n.last = node;
+    n.lastPlain = plain;
   }
   void NoteFrames(MDirPtr node) {
     SpriteView views[2];
-    int n = SpriteViews(node->dir.name, views);
-    for (int v = 0; v < n; v++) {
-      const uint64_t key = FrameKey(node->dir.name, views[v].frame);
-      frameLinks.push_back({node, frames.Find(key)});
-      frames.Set(key, static_cast<int32_t>(frameLinks.size() - 1));
+    for (int v = 0, n = SpriteViews(node->dir.name, views); v < n; v++) {
+      if (frames.Size() == 0) return;
+      const int32_t at = frames.Find(FrameKey(node->dir.name, views[v].frame));
+      if (at < 0) continue;
+      frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
+      frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
     }
   }
-  void NoteMember(Namespace space, MDirPtr node) {
-    members[SpaceIndex(space)].Set(node->dir.name, node);
+  MDirPtr* MemberSlot(Namespace space, const char name[8]) {
+    return MemberSlot(space, NameKey(name));
+  }
+  MDirPtr* MemberSlot(Namespace space, uint64_t key) {
+    const int s = SpaceIndex(space);
+    if (memberNames[s].Size() == 0) return nullptr;
+    int32_t at = memberNames[s].Find(key);
+    return at < 0 ? nullptr : &members[s][static_cast<size_t>(at)];
+  }
+  void NoteMember(Namespace space, MDirPtr node, uint64_t key) {
+    if (MDirPtr* slot = MemberSlot(space, key)) *slot = node;
     if (space == Namespace::SpriteSpace) NoteFrames(node);
   }
 
@@ -360,13 +455,17 @@ struct Merge {
     Namespace inside = Namespace::None;
     for (MDirPtr n = MasterDir; n;) {
       if (inside == Namespace::None && StartsMasterLevel(n)) {
-        for (int k = MasterLevelLength(n); k > 0 && n; k--, n = n->next) NoteName(n, false);
+        for (int k = MasterLevelLength(n); k > 0 && n; k--, n = n->next) {
+          NoteName(n, false);
+          masterTail = n;
+        }
         continue;
       }
+      const uint64_t key = NameKey(n->dir.name);
       Namespace space;
       bool start;
-      if (NamespaceMarker(n->dir.name, space, start)) {
-        NoteName(n, false);
+      if (NamespaceMarkerKey(key, space, start)) {
+        NoteName(n, key, false);
         if (start) {
           inside = space;
         } else {
@@ -374,10 +473,11 @@ struct Merge {
           if (inside == space) inside = Namespace::None;
         }
       } else {
-        const bool marker = IsMarkerName(n->dir.name);
-        NoteName(n, inside == Namespace::None && !marker);
-        if (inside != Namespace::None && !marker) NoteMember(inside, n);
+        const bool marker = IsMarkerKey(key);
+        NoteName(n, key, inside == Namespace::None && !marker);
+        if (inside != Namespace::None && !marker) NoteMember(inside, n, key);
       }
+      masterTail = n;
       n = n->next;
     }
   }
@@ -393,6 +493,10 @@ struct Merge {
     node->wadfile = wad;
     node->dir = wad->directory[entry];
   }
+  void Drop(MDirPtr node) {
+    node->wadfile = nullptr;
+    anyDropped = true;
+  }
   void InsertBefore(MDirPtr anchor, MDirPtr node) {
     if (anchor)
       before[anchor].push_back(node);
@@ -400,20 +504,14 @@ struct Merge {
       atEnd.push_back(node);
   }
 
-  // The slot of a level: its nodes in the master directory.
-  std::vector<MDirPtr> Slot(MDirPtr marker) {
+  void LayLevel(const Part& part, MDirPtr marker) {
     std::vector<MDirPtr> slot;
     MDirPtr n = marker;
     for (int k = MasterLevelLength(marker); k > 0 && n; k--, n = n->next) slot.push_back(n);
-    return slot;
-  }
-
-  void LayLevel(const Part& part, MDirPtr marker) {
-    std::vector<MDirPtr> slot = Slot(marker);
     const size_t count = static_cast<size_t>(part.count);
     const size_t same = std::min(slot.size(), count);
     for (size_t k = 0; k < same; k++) Overwrite(slot[k], part.first + static_cast<int32_t>(k));
-    for (size_t k = same; k < slot.size(); k++) dropped.insert(slot[k]);
+    for (size_t k = same; k < slot.size(); k++) Drop(slot[k]);
     MDirPtr anchor = slot.back()->next;
     for (size_t k = same; k < count; k++)
       InsertBefore(anchor, NewNode(part.first + static_cast<int32_t>(k)));
@@ -421,37 +519,36 @@ struct Merge {
 
   // A new member of a namespace: before its end, or into a namespace new to
   // the master directory, with the patch's own markers.
-  void AddMember(Namespace space, int32_t entry, MDirPtr& node) {
-    node = NewNode(entry);
+  MDirPtr AddMember(Namespace space, int32_t entry) {
+    MDirPtr node = NewNode(entry);
     const int s = SpaceIndex(space);
     if (spaceEnd[s])
-      InsertBefore(spaceEnd[s], node);
+      beforeEnd[s].push_back(node);
     else
       newSpace[s].push_back(node);
+    return node;
   }
 
   void LayMember(const Part& part) {
-    const int s = SpaceIndex(part.space);
     const char* name = wad->directory[part.first].name;
+    MDirPtr* slot = MemberSlot(part.space, part.key);
     if (part.space != Namespace::SpriteSpace || strnlen(name, 8) < 6) {
       // Flats, patches, and sprites whose names name no frame: by name.
-      MDirPtr node = members[s].Find(name);
-      if (node && !dropped.count(node)) {
-        Overwrite(node, part.first);
-      } else {
-        AddMember(part.space, part.first, node);
-        members[s].Set(name, node);
-      }
+      if (*slot && !Dropped(*slot))
+        Overwrite(*slot, part.first);
+      else
+        *slot = AddMember(part.space, part.first);
       return;
     }
     SpriteView views[2];
     const int n = SpriteViews(name, views);
-    std::vector<MDirPtr> covered;
-    for (int v = 0; v < n; v++)
-      for (int32_t link = frames.Find(FrameKey(name, views[v].frame)); link >= 0;
+    covered.clear();
+    for (int v = 0; v < n; v++) {
+      const int32_t at = frames.Find(FrameKey(name, views[v].frame));
+      for (int32_t link = at < 0 ? -1 : frameFirst[static_cast<size_t>(at)]; link >= 0;
            link = frameLinks[static_cast<size_t>(link)].next) {
         MDirPtr m = frameLinks[static_cast<size_t>(link)].node;
-        if (dropped.count(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
+        if (Dropped(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
         if (std::find(covered.begin(), covered.end(), m) != covered.end()) continue;
         SpriteView theirs[2];
         const int t = SpriteViews(m->dir.name, theirs);
@@ -459,49 +556,70 @@ struct Merge {
         for (int k = 0; k < t; k++) hit = hit || Covers(views[v], theirs[k]);
         if (hit) covered.push_back(m);
       }
+    }
     MDirPtr node;
     if (covered.empty()) {
-      AddMember(part.space, part.first, node);
+      node = AddMember(part.space, part.first);
     } else {
       // The first sprite it covers gives its place; the others go.
       node = covered.front();
       Overwrite(node, part.first);
-      for (size_t k = 1; k < covered.size(); k++) dropped.insert(covered[k]);
+      for (size_t k = 1; k < covered.size(); k++) Drop(covered[k]);
     }
-    members[s].Set(name, node);
+    *slot = node;
     NoteFrames(node);
   }
 
   void LayPlain(const Part& part) {
-    const char* name = wad->directory[part.first].name;
-    Named* known = IsMarkerName(name) ? nullptr : FindNamed(name);
-    if (known && known->lastPlain && !dropped.count(known->last)) {
+    Named* known = IsMarkerKey(part.key) ? nullptr : FindNamed(part.key);
+    if (known && known->last && known->lastPlain && !Dropped(known->last)) {
       Overwrite(known->last, part.first);
       return;
     }
     MDirPtr node = NewNode(part.first);
     atEnd.push_back(node);
-    if (!IsMarkerName(name)) NoteName(node, true);
+    if (known) {
+      known->last = node;
+      known->lastPlain = true;
+    }
   }
 
   // The master directory in its new order: each node after the new nodes
   // that go before it, the dropped ones released, the new ones at the end.
   void Relink() {
-    MDirPtr head = nullptr;
-    MDirPtr* tail = &head;
+    MDirPtr head = MasterDir;
+    MDirPtr* tail = masterTail ? &masterTail->next : &head;
+    const bool inserted =
+        !before.empty() || !beforeEnd[0].empty() || !beforeEnd[1].empty() || !beforeEnd[2].empty();
+    if (anyDropped || inserted) {
+      head = nullptr;
+      tail = &head;
+      for (MDirPtr n = MasterDir, next; n; n = next) {
+        next = n->next;
+        for (int s = 0; s < SpaceCount; s++)
+          if (n == spaceEnd[s])
+            for (MDirPtr m : beforeEnd[s]) {
+              *tail = m;
+              tail = &m->next;
+            }
+        if (!before.empty())
+          if (auto it = before.find(n); it != before.end())
+            for (MDirPtr m : it->second) {
+              *tail = m;
+              tail = &m->next;
+            }
+        if (Dropped(n)) {
+          FreeMemory(n);
+          continue;
+        }
+        *tail = n;
+        tail = &n->next;
+      }
+    }
     auto emit = [&tail](MDirPtr node) {
       *tail = node;
       tail = &node->next;
     };
-    for (MDirPtr n = MasterDir, next; n; n = next) {
-      next = n->next;
-      if (auto it = before.find(n); it != before.end())
-        for (MDirPtr m : it->second) emit(m);
-      if (dropped.count(n))
-        FreeMemory(n);
-      else
-        emit(n);
-    }
     for (MDirPtr m : atEnd) emit(m);
     for (int s = 0; s < SpaceCount; s++) {
       if (newSpace[s].empty()) {
@@ -521,16 +639,7 @@ struct Merge {
 }  // namespace
 
 bool NamespaceMarker(const char name[8], Namespace& space, bool& start) {
-  if (name[0] != 'F' && name[0] != 'S' && name[0] != 'P') return false;
-  for (const NamespaceNames& n : Namespaces)
-    for (int k = 0; k < 2; k++) {
-      if (NameIs(name, n.starts[k]) || NameIs(name, n.ends[k])) {
-        space = n.space;
-        start = NameIs(name, n.starts[k]);
-        return true;
-      }
-    }
-  return false;
+  return NamespaceMarkerKey(NameKey(name), space, start);
 }
 
 bool StartsMasterLevel(MDirPtr node) {
@@ -538,11 +647,11 @@ bool StartsMasterLevel(MDirPtr node) {
 }
 
 int MasterLevelLength(MDirPtr marker) {
-  if (marker->next && NameIs(marker->next->dir.name, "TEXTMAP")) {
+  if (marker->next && NameIs(marker->next->dir.name, TextMapKey)) {
     int length = 2;
     for (MDirPtr n = marker->next->next; n && !IsLevelMarker(n->dir.name); n = n->next) {
       length++;
-      if (NameIs(n->dir.name, "ENDMAP")) return length;
+      if (NameIs(n->dir.name, EndMapKey)) return length;
     }
   }
   int length = 0;
@@ -557,17 +666,20 @@ const char* OtherLevelFormat(MDirPtr marker) {
   MDirPtr node = marker->next;
   for (int n = EntryThings; n <= LevelEntries && node && !IsLevelMarker(node->dir.name);
        n++, node = node->next)
-    for (const char* entry : {"BEHAVIOR", "TEXTMAP"})
-      if (NameIs(node->dir.name, entry)) return entry;
+    if (NameIs(node->dir.name, BehaviorKey))
+      return "BEHAVIOR";
+    else if (NameIs(node->dir.name, TextMapKey))
+      return "TEXTMAP";
   return nullptr;
 }
 
 void MergePatchWad(WadPtr wad) {
   const std::vector<Part> parts = ScanPatch(wad);
-
-  size_t masterSize = 0;
-  for (MDirPtr n = MasterDir; n; n = n->next) masterSize++;
-  Merge merge(wad, masterSize + parts.size());
+  // The members of each namespace, and the other names, size the indexes.
+  size_t counts[SpaceCount + 1] = {};
+  for (const Part& part : parts)
+    counts[part.kind == PartKind::Member ? SpaceIndex(part.space) : SpaceCount]++;
+  Merge merge(wad, parts, counts);
   merge.ReadMaster();
 
   // Each level of the patch in its slot, the latest of a name taking it;
@@ -576,24 +688,20 @@ void MergePatchWad(WadPtr wad) {
   NameIndex levelAt(64);
   for (const Part& part : parts) {
     if (part.kind != PartKind::Level) continue;
-    const char* name = wad->directory[part.first].name;
     WadName level(wad->directory[part.first].name);
-    Merge::Named* known = merge.FindNamed(name);
-    if (!known)
+    Merge::Named* known = merge.FindNamed(part.key);
+    if (!known || !known->first)
       ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), wad->filename);
     MDirPtr marker = known->first;
     if (MasterLevelLength(marker) < LevelEntries &&
-        !(marker->next && NameIs(marker->next->dir.name, "TEXTMAP")))
+        !(marker->next && NameIs(marker->next->dir.name, TextMapKey)))
       ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
                 level.c_str(), wad->filename);
-    const uint64_t key = NameKey(name);
-    int32_t at = levelAt.Find(key);
-    if (at >= 0) {
-      levels[static_cast<size_t>(at)].first = &part;
-    } else {
-      levelAt.Set(key, static_cast<int32_t>(levels.size()));
+    const size_t at = static_cast<size_t>(levelAt.Insert(part.key));
+    if (at < levels.size())
+      levels[at].first = &part;
+    else
       levels.push_back({&part, marker});
-    }
   }
 
   // The markers of namespaces the master directory lacks come from the

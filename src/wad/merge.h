@@ -13,7 +13,7 @@
 #include "wad/wadfile.h"
 
 // The namespaces whose members a patch merges by name.
-enum class Namespace { None, FlatSpace, SpriteSpace, PatchSpace };
+enum class Namespace : uint8_t { None, FlatSpace, SpriteSpace, PatchSpace };
 
 // Whether `name` starts or ends a namespace: F_START or FF_START ... F_END
 // or FF_END for flats, S_ / SS_ for sprites, P_ / PP_ for patches.
