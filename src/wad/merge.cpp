@@ -152,61 +152,62 @@ constexpr int SpriteIndex = 1;
 int SpaceIndex(Namespace space) { return static_cast<int>(space) - 1; }
 
 // An index of keys (names as NameKey makes them), each given the number of
-// its first insertion, 0, 1, 2 ...: open addressing over a table at least
-// twice the size of what it holds, the slot taken from the top bits of the
-// key times the golden ratio, which every byte of the name changes.
+// its first insertion, 0, 1, 2 ...: open addressing over a table kept at
+// most five eighths full, the slot taken from the top bits of the key times
+// the golden ratio, which every byte of the name changes.
 class NameIndex {
  public:
   explicit NameIndex(size_t expected) { Resize(expected); }
   // The key's number, or -1 when it is not in the index.
   int32_t Find(uint64_t key) const {
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (slots_[s].number < 0) return -1;
-      if (slots_[s].key == key) return slots_[s].number;
+      if (numbers_[s] < 0) return -1;
+      if (keys_[s] == key) return numbers_[s];
     }
   }
   // The key's number, given it now when it had none.
   int32_t Insert(uint64_t key) {
-    if (2 * (size_ + 1) > slots_.size()) Grow();
+    if (8 * (size_ + 1) > 5 * keys_.size()) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (slots_[s].number < 0) {
-        slots_[s] = {key, static_cast<int32_t>(size_++)};
-        return slots_[s].number;
+      if (numbers_[s] < 0) {
+        keys_[s] = key;
+        numbers_[s] = static_cast<int32_t>(size_++);
+        return numbers_[s];
       }
-      if (slots_[s].key == key) return slots_[s].number;
+      if (keys_[s] == key) return numbers_[s];
     }
   }
   size_t Size() const { return size_; }
 
  private:
-  struct Entry {
-    uint64_t key;
-    int32_t number;  // -1: an empty slot
-  };
   size_t Slot(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   void Resize(size_t expected) {
     size_t n = 16;
     shift_ = 60;
-    while (n < 2 * expected + 2) {
+    while (5 * n < 8 * (expected + 1)) {
       n *= 2;
       shift_--;
     }
-    slots_.assign(n, Entry{0, -1});
+    keys_.assign(n, 0);
+    numbers_.assign(n, -1);
     mask_ = n - 1;
   }
   void Grow() {
-    std::vector<Entry> old = std::move(slots_);
-    Resize(old.size());
-    for (const Entry& e : old)
-      if (e.number >= 0) {
-        size_t s = Slot(e.key);
-        while (slots_[s].number >= 0) s = (s + 1) & mask_;
-        slots_[s] = e;
-      }
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<int32_t> numbers = std::move(numbers_);
+    Resize(2 * keys.size());
+    for (size_t k = 0; k < keys.size(); k++) {
+      if (numbers[k] < 0) continue;
+      size_t s = Slot(keys[k]);
+      while (numbers_[s] >= 0) s = (s + 1) & mask_;
+      keys_[s] = keys[k];
+      numbers_[s] = numbers[k];
+    }
   }
-  std::vector<Entry> slots_;
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> numbers_;
   size_t mask_ = 0, size_ = 0;
   int shift_ = 60;
 };
@@ -356,20 +357,17 @@ bool Dropped(MDirPtr node) { return node->wadfile == nullptr; }
 // anything is dropped or put before a node.
 struct Merge {
   WadPtr wad;
-  // The names of the patch's levels and other entries: the first master
-  // node of each (where a level of that name is found, as FindMasterDir
-  // finds it) and the last (which a lookup by name finds), and whether that
-  // last one is outside levels and namespaces.
+  // Every name of the patch: the first master node of that name (where a
+  // level of that name is found, as FindMasterDir finds it) and the last
+  // (which a lookup by name finds), whether that last one is outside levels
+  // and namespaces, and the last of that name in each namespace.
   struct Named {
     MDirPtr first = nullptr, last = nullptr;
     bool lastPlain = false;
+    MDirPtr member[SpaceCount] = {};
   };
   NameIndex names;
   std::vector<Named> named;
-  // The patch's members of each namespace by name: the master node of that
-  // name in the namespace (the last one).
-  NameIndex memberNames[SpaceCount];
-  std::vector<MDirPtr> members[SpaceCount];
   // The frames the patch's sprites name (FrameKey): the master's sprite
   // nodes of each, linked.
   NameIndex frames;
@@ -392,24 +390,24 @@ struct Merge {
 
   Merge(WadPtr w, const std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
       : wad(w),
-        names(counts[SpaceCount]),
-        memberNames{NameIndex(counts[0]), NameIndex(counts[1]), NameIndex(counts[2])},
+        names(counts[0] + counts[1] + counts[2] + counts[SpaceCount]),
         frames(2 * counts[SpriteIndex]) {
     for (const Part& part : parts) {
       const char* name = wad->directory[part.first].name;
-      if (part.kind == PartKind::Level || (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
+      if (part.kind == PartKind::Level || part.kind == PartKind::Member ||
+          (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
         names.Insert(part.key);
       if (part.kind != PartKind::Member) continue;
-      memberNames[SpaceIndex(part.space)].Insert(part.key);
       SpriteView views[2];
       if (part.space == Namespace::SpriteSpace)
         for (int v = 0, n = SpriteViews(name, views); v < n; v++)
           frames.Insert(FrameKey(name, views[v].frame));
     }
     named.resize(names.Size());
-    for (int s = 0; s < SpaceCount; s++) members[s].assign(memberNames[s].Size(), nullptr);
+    for (int k = 0; k < SpaceCount; k++) beforeEnd[k].reserve(counts[k]);
+    atEnd.reserve(counts[SpaceCount]);
     frameFirst.assign(frames.Size(), -1);
-    frameLinks.reserve(4 * frames.Size());
+    frameLinks.reserve(2 * frames.Size());
   }
 
   Named* FindNamed(uint64_t key) {
@@ -417,36 +415,29 @@ struct Merge {
     return at < 0 ? nullptr : &named[static_cast<size_t>(at)];
   }
   void NoteName(MDirPtr node, bool plain) { NoteName(node, NameKey(node->dir.name), plain); }
-  void NoteName(MDirPtr node, uint64_t key, bool plain) {
+  // Notes the node under its name; `space`: the namespace it is a member of.
+  void NoteName(MDirPtr node, uint64_t key, bool plain, Namespace space = Namespace::None) {
     int32_t at = names.Find(key);
     if (at < 0) return;
     Named& n = named[static_cast<size_t>(at)];
     if (!n.first) n.first = node;
     n.last = node;
     n.lastPlain = plain;
+    if (space != Namespace::None) n.member[SpaceIndex(space)] = node;
   }
   void NoteFrames(MDirPtr node) {
+    if (frames.Size() == 0) return;
     SpriteView views[2];
     for (int v = 0, n = SpriteViews(node->dir.name, views); v < n; v++) {
-      if (frames.Size() == 0) return;
       const int32_t at = frames.Find(FrameKey(node->dir.name, views[v].frame));
       if (at < 0) continue;
       frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
       frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
     }
   }
-  MDirPtr* MemberSlot(Namespace space, const char name[8]) {
-    return MemberSlot(space, NameKey(name));
-  }
   MDirPtr* MemberSlot(Namespace space, uint64_t key) {
-    const int s = SpaceIndex(space);
-    if (memberNames[s].Size() == 0) return nullptr;
-    int32_t at = memberNames[s].Find(key);
-    return at < 0 ? nullptr : &members[s][static_cast<size_t>(at)];
-  }
-  void NoteMember(Namespace space, MDirPtr node, uint64_t key) {
-    if (MDirPtr* slot = MemberSlot(space, key)) *slot = node;
-    if (space == Namespace::SpriteSpace) NoteFrames(node);
+    int32_t at = names.Find(key);
+    return at < 0 ? nullptr : &named[static_cast<size_t>(at)].member[SpaceIndex(space)];
   }
 
   // One pass over the master directory: levels are skipped whole, and
@@ -474,8 +465,9 @@ struct Merge {
         }
       } else {
         const bool marker = IsMarkerKey(key);
-        NoteName(n, key, inside == Namespace::None && !marker);
-        if (inside != Namespace::None && !marker) NoteMember(inside, n, key);
+        const bool member = inside != Namespace::None && !marker;
+        NoteName(n, key, inside == Namespace::None && !marker, member ? inside : Namespace::None);
+        if (member && inside == Namespace::SpriteSpace) NoteFrames(n);
       }
       masterTail = n;
       n = n->next;
