@@ -39,6 +39,7 @@
 #include "platform/platform.h"
 #include "support/wad_fixture.h"
 #include "wad/masterdir.h"
+#include "wad/merge.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
 #include "wad/wadwrite.h"
@@ -132,7 +133,7 @@ inline void ResetProgramState() {
 }
 
 // ---------------------------------------------------------------------------
-// Opening a main WAD and laying patch WADs over it; then the listings, a dump
+// Opening a main WAD and laying patch WADs over it; then the listings, a dump,
 // and BUILD over the result.
 // ---------------------------------------------------------------------------
 
@@ -162,12 +163,30 @@ inline Bytes NodeData(MDirPtr node, size_t limit = SIZE_MAX) {
 
 inline void CheckMasterDirectory() {
   if (!WadFileList) Finding("no main WAD record after a successful open");
+  // Every node is an entry of the file it names, as that file's directory
+  // has it.
+  std::map<WadPtr, std::vector<std::string>> entries;
+  for (WadPtr w = WadFileList; w; w = w->next) {
+    auto& list = entries[w];
+    for (int32_t i = 0; i < w->dirsize; i++)
+      list.emplace_back(reinterpret_cast<const char*>(&w->directory[i]), sizeof(Directory));
+    std::sort(list.begin(), list.end());
+  }
   int32_t count = 0;
   for (MDirPtr n = MasterDir; n; n = n->next) {
     count++;
     if (!FileBytes().count(n->wadfile)) Finding("a master node names a WAD file that is not open");
+    const std::string entry(reinterpret_cast<const char*>(&n->dir), sizeof(Directory));
+    const auto& list = entries.at(n->wadfile);
+    if (!std::binary_search(list.begin(), list.end(), entry))
+      Finding("a master node is no entry of its WAD file");
   }
-  if (count != WadFileList->dirsize) Finding("master directory size differs from the main WAD's");
+  // Patches of one level as EDIT saves them only replace nodes.
+  bool oneLevelPatches = true;
+  for (WadPtr w = WadFileList->next; w; w = w->next)
+    oneLevelPatches = oneLevelPatches && ReadPatchContents(w).oneLevel;
+  if (oneLevelPatches && count != WadFileList->dirsize)
+    Finding("master directory size differs from the main WAD's");
 }
 
 // The built main WAD must hold every master node's data, name and size, in
@@ -181,7 +200,9 @@ inline void CheckBuiltWad(const fs::path& path) {
     Finding(std::string("built WAD unreadable: ") + e.what());
   }
   if (built.type != "IWAD") Finding("built WAD is not an IWAD");
-  if (built.dirsize != WadFileList->dirsize) Finding("built WAD has the wrong entry count");
+  int32_t nodes = 0;
+  for (MDirPtr n = MasterDir; n; n = n->next) nodes++;
+  if (built.dirsize != nodes) Finding("built WAD has the wrong entry count");
   int64_t offset = 12;
   size_t i = 0;
   for (MDirPtr n = MasterDir; n; n = n->next, i++) {
@@ -200,6 +221,30 @@ inline void CheckBuiltWad(const fs::path& path) {
   if (built.dirstart != offset) Finding("built WAD directory offset is wrong");
   if (built.filesize != size_t(offset) + 16 * size_t(built.dirsize))
     Finding("built WAD has bytes beyond its directory");
+}
+
+// The release patch holds only entries that patches laid over the master
+// directory, each with its data, and the namespace markers it adds.
+inline void CheckBuiltPatch(const fs::path& path) {
+  fixture::ReadWad built;
+  try {
+    built = fixture::ParseWad(fixture::ReadFile(path));
+  } catch (const std::exception& e) {
+    Finding(std::string("built patch WAD unreadable: ") + e.what());
+  }
+  if (built.type != "PWAD") Finding("built patch WAD is not a PWAD");
+  std::map<std::string, std::vector<Bytes>> fromPatches;
+  for (MDirPtr n = MasterDir; n; n = n->next)
+    if (n->wadfile != WadFileList) fromPatches[std::string(n->dir.name, 8)].push_back(NodeData(n));
+  for (const fixture::ReadEntry& e : built.entries) {
+    if (e.size == 0 && (e.name == "FF_START" || e.name == "FF_END" || e.name == "SS_START" ||
+                        e.name == "SS_END" || e.name == "PP_START" || e.name == "PP_END"))
+      continue;
+    auto it = fromPatches.find(e.rawname);
+    if (it == fromPatches.end() ||
+        std::find(it->second.begin(), it->second.end(), e.data) == it->second.end())
+      Finding("built patch WAD holds an entry no patch brought: " + e.name);
+  }
 }
 
 }  // namespace detail
@@ -222,6 +267,7 @@ inline void OpenInputFiles(const std::vector<Bytes>& files, const fs::path& dir)
 }
 
 inline fs::path BuildTarget(const fs::path& dir) { return dir / "built.wad"; }
+inline fs::path PatchTarget(const fs::path& dir) { return dir / "release.wad"; }
 
 inline void RunOpenWads(const uint8_t* data, size_t size, const fs::path& dir) {
   WriteBytesTo(BuildTarget(dir), OldContent);
@@ -235,6 +281,9 @@ inline void RunOpenWads(const uint8_t* data, size_t size, const fs::path& dir) {
 
   BuildNewMainWad(BuildTarget(dir).c_str());
   detail::CheckBuiltWad(BuildTarget(dir));
+  std::error_code gone;
+  fs::remove(PatchTarget(dir), gone);
+  if (BuildNewPatchWad(PatchTarget(dir).c_str())) detail::CheckBuiltPatch(PatchTarget(dir));
 
   // Every entry could be read for the build, so a dump of the first entry's
   // name (every node of that name) must succeed too.

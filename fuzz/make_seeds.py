@@ -98,6 +98,31 @@ def fixture_wads():
     inputs["doom2_and_map_patch"] = seeds["doom2_levels"] + SEPARATOR + \
         wad("PWAD", small_level("MAP32", 11))
     inputs["doom_patch_over_doom2"] = seeds["doom2_levels"] + SEPARATOR + patch
+    # PWADs of several levels and their own resources, merged into a main WAD
+    # with namespaces.
+    spaces = main + [("S_START", b""), ("TROOA1", b"s" * 12), ("TROOA2A8", b"s" * 12),
+                     ("TROOB0", b"s" * 12), ("S_END", b""), ("P_START", b""),
+                     ("P1_START", b""), ("WALL1", b"p" * 12), ("P1_END", b""), ("P_END", b""),
+                     ("F_START", b""), ("FLOOR1", b"f" * 64), ("F_END", b"")]
+    seeds["namespaces"] = wad("IWAD", spaces)
+    resources = [("TEXTURE1", bytes(8)), ("PLAYPAL", bytes(40)), ("NEWLUMP", b"n" * 5),
+                 ("FF_START", b""), ("FLOOR1", b"g" * 64), ("NEWFLAT", b"g" * 64),
+                 ("FF_END", b""), ("SS_START", b""), ("TROOA0", b"t" * 12),
+                 ("TROOB3", b"t" * 12), ("TROOC2C8", b"t" * 12), ("SS_END", b""),
+                 ("PP_START", b""), ("WALL1", b"q" * 12), ("WALL2", b"q" * 12),
+                 ("PP_END", b"")]
+    inputs["pwad_levels_and_resources"] = seeds["namespaces"] + SEPARATOR + \
+        wad("PWAD", small_level("E1M2", 3) + resources + small_level("E1M1", 4))
+    inputs["pwad_other_formats"] = seeds["namespaces"] + SEPARATOR + \
+        wad("PWAD", small_level("E1M1", 1) + [("BEHAVIOR", bytes(8))] +
+            [("E1M2", b""), ("TEXTMAP", b"x" * 9), ("ENDMAP", b"")]) + SEPARATOR + \
+        wad("PWAD", small_level("E1M1", 2))
+    inputs["pwad_namespaces_without_main"] = seeds["two_levels"] + SEPARATOR + \
+        wad("PWAD", resources) + SEPARATOR + wad("PWAD", resources[3:7])
+    inputs["pwad_open_namespace"] = seeds["namespaces"] + SEPARATOR + \
+        wad("PWAD", [("F_START", b""), ("X", b"x")])
+    inputs["pwad_end_before_start"] = seeds["namespaces"] + SEPARATOR + \
+        wad("PWAD", [("S_END", b""), ("S_START", b"")])
     return seeds, inputs
 
 
@@ -108,6 +133,7 @@ PROMPT_SCRIPTS = {
     "dumps": b"D THINGS\nD LONGNAME\nd e1m1\nD NOSUCH\nQ\n",
     "paging": b"M\nx\nD LONGNAME\ns\nL MAIN.WAD\nq\nQ\n",
     "build": b"B NEW.WAD\nB MAIN.WAD\nB\nQ\n",
+    "build_pwad": b"#save\nE 1 1 P.WAD\nB REL.WAD PWAD\nB MAIN.WAD pwad\nW\nQ\n",
     "edit_checks": b"E\nE 1\nE 4 1\nE 1 0 X.WAD\nE 2X 3\nE 1 1\nE 1 1 main.wad\nQ\n",
     "edit": b"E 1 1 P.WAD\nE 1 2 P2.WAD\nQ\n",
     "edit_missing_level": b"E 3 9 P.WAD\n",

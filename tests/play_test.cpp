@@ -288,6 +288,7 @@ TEST_F(PlayTest, EachKindOfMainWadIsPlayedByItsOwnWords) {
   expected += Prompt +
               "?                                 -- to display this text\n"
               "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+              "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n"
               "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
               "                                          a patch wad file\n"
               "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"

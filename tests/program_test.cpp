@@ -197,6 +197,7 @@ TEST_F(ProgramTest, PromptAnswersEveryCommandLine) {
   const std::string help =
       "?                                 -- to display this text\n"
       "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+      "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n"
       "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
       "                                          a patch wad file\n"
       "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
@@ -290,6 +291,7 @@ TEST_F(ProgramTest, EditTakesTheWordsOfTheMainWadsKind) {
   const std::string help =
       "?                                 -- to display this text\n"
       "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+      "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n"
       "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
       "                                          a patch wad file\n"
       "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"

@@ -206,6 +206,35 @@ Bytes PatchWad(const std::string& marker) {
   return w.Build();
 }
 
+// A PWAD of the given entries (names and data), with a level of `levels`
+// copies of E1M1 before them.
+Bytes PwadOf(const std::vector<fixture::Entry>& entries, int levels = 1) {
+  fixture::Wad w;
+  w.type = "PWAD";
+  for (int i = 0; i < levels; i++) w.AddLevel("E1M1", fixture::Things({{i, 1, 0, 1, 7}}));
+  for (auto& e : entries) w.entries.push_back(e);
+  return w.Build();
+}
+
+// A PWAD whose entry TWO has the data of entry ONE.
+Bytes SharedData() {
+  Bytes b = PwadOf({{"ONE", Bytes(4, 1)}, {"TWO", Bytes(4, 2)}});
+  const size_t directory = size_t(fixture::Get32(b, 8));
+  return WithEntryStart(b, 12, fixture::Get32(b, directory + 16 * 11));
+}
+
+// A PWAD whose names have bytes after their NUL: its level's marker, a new
+// entry, a namespace marker and a flat.
+Bytes NamesWithTails() {
+  fixture::Wad w;
+  w.type = "PWAD";
+  w.AddLevel(std::string("E1M1\0\xff\x01", 7), fixture::Things({{5, 5, 0, 1, 7}}));
+  w.Add(std::string("NEW\0LUMP", 8), Bytes(3, 1));
+  w.Add(std::string("FF_START", 8)).Add(std::string("AB\0CDEFG", 8), Bytes(4096, 1));
+  w.Add(std::string("FF_END\0\x7f", 8));
+  return w.Build();
+}
+
 Bytes Cat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -282,6 +311,26 @@ std::vector<Hostile> HostileFiles() {
        Join(RawWad("IWAD", 1, 12, DirEntry(0, 0, "E1M1")), PatchWad("E1M1")), 5, "Program Error"},
       {"PatchWithAnEmptyDirectory", Harness::OpenWads, Join(level, RawWad("PWAD", 0, 12)), 5,
        "is not a understandable PWAD file"},
+      // Patches of any shape, as they come from the internet: entries outside
+      // the file or sharing their data, namespaces without their end or with
+      // the end first, thousands of levels, a level with entries missing,
+      // names with bytes after their NUL, an entry count of 2^31.
+      {"PwadEntryOutsideTheFile", Harness::OpenWads,
+       Join(level, WithEntryStart(PwadOf({{"FAR", Bytes(4, 1)}}), 11, 0x7FFFFF00)), 5, readError},
+      {"PwadEntriesSharingTheirData", Harness::OpenWads, Join(level, SharedData()), 0, ""},
+      {"PwadNamespaceWithoutItsEnd", Harness::OpenWads,
+       Join(level, PwadOf({{"FF_START", {}}, {"FLAT", Bytes(4096, 1)}})), 5,
+       "has FF_START without F_END after it"},
+      {"PwadNamespaceEndBeforeItsStart", Harness::OpenWads,
+       Join(level, PwadOf({{"S_END", {}}, {"TROOA1", Bytes(9, 1)}, {"S_START", {}}})), 5,
+       "has S_END without S_START before it"},
+      {"PwadThousandsOfLevels", Harness::OpenWads, Join(level, PwadOf({}, 4000)), 0, ""},
+      {"PwadLevelWithEntriesMissing", Harness::OpenWads,
+       Join(level, PwadOf({{"E1M1", {}}, {"THINGS", Bytes(10, 1)}, {"LINEDEFS", {}}})), 5,
+       "is not a understandable PWAD file"},
+      {"PwadNamesWithBytesAfterTheirEnd", Harness::OpenWads, Join(level, NamesWithTails()), 0, ""},
+      {"PwadCountOf2To31", Harness::OpenWads, Join(level, RawWad("PWAD", 0x80000000LL, 12)), 5,
+       readError},
       // Level entries: empty, uneven, the largest count, one record too many.
       {"EmptyLevel", Harness::Levels, LevelWith(1, 0), 0, ""},
       {"UnevenThings", Harness::Levels, LevelWith(1, 25), 0, ""},

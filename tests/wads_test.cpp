@@ -240,8 +240,6 @@ TEST_F(WadsTest, RefusesPatchesThatAreNotOneLevel) {
   const char* main = Write("main.wad", MainWad().Build());
   Wad ten = PatchFor("E1M1");
   ten.entries.pop_back();
-  Wad twelve = PatchFor("E1M1");
-  twelve.Add("EXTRA");
   struct Case {
     const char* label;
     Wad patch;
@@ -249,7 +247,6 @@ TEST_F(WadsTest, RefusesPatchesThatAreNotOneLevel) {
   };
   std::vector<Case> cases = {
       {"10 entries", ten, "[^\"]*/patch.wad\" is not a understandable PWAD file"},
-      {"12 entries", twelve, "[^\"]*/patch.wad\" is not a understandable PWAD file"},
       {"MAP01", PatchFor("MAP01"), "[^\"]*/patch.wad\" is not a understandable PWAD file"},
       {"E1M10", PatchFor("E1M10"), "[^\"]*/patch.wad\" is not a understandable PWAD file"},
       {"level not in the main WAD", PatchFor("E2M2"),

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/listings.h"
@@ -12,6 +14,7 @@
 #include "editor/editor.h"
 #include "wad/levelentries.h"
 #include "wad/masterdir.h"
+#include "wad/merge.h"
 #include "wad/output.h"
 #include "wad/wadfile.h"
 #include "wad/wadwrite.h"
@@ -99,11 +102,42 @@ void WriteListingFile(const char* name, Body body) {
   CommitOutputFile(file);
 }
 
+// What a patch of more than one level, or of other entries, holds: its
+// first levels by name, and how many more levels and other entries it has.
+std::string PatchWadLine(const PatchContents& contents) {
+  constexpr size_t NamedLevels = 4;
+  std::vector<std::string> parts;
+  for (size_t n = 0; n < contents.levels.size() && n < NamedLevels; n++)
+    parts.push_back(contents.levels[n]);
+  auto count = [](size_t number, const char* one, const char* many) {
+    return std::to_string(number) + (number == 1 ? one : many);
+  };
+  if (contents.levels.size() > NamedLevels)
+    parts.push_back(count(contents.levels.size() - NamedLevels, " other level", " other levels"));
+  if (contents.others > 0) {
+    const size_t others = static_cast<size_t>(contents.others);
+    parts.push_back(contents.levels.empty() ? count(others, " entry", " entries")
+                                            : count(others, " other entry", " other entries"));
+  }
+  std::string line;
+  for (size_t n = 0; n < parts.size(); n++) {
+    if (n > 0) line += n + 1 == parts.size() ? " and " : ", ";
+    line += parts[n];
+  }
+  return line;
+}
+
 void WadsCommand(char*[]) {
   WadPtr wad = WadFileList;
   if (!wad) return;
   std::printf("%-20s  IWAD  (Main wad file)\n", wad->filename);
   for (wad = wad->next; wad; wad = wad->next) {
+    const PatchContents contents = ReadPatchContents(wad);
+    if (!contents.oneLevel) {
+      std::printf("%-20s  PWAD  (Patch wad file for %s)\n", wad->filename,
+                  PatchWadLine(contents).c_str());
+      continue;
+    }
     // A DOOM II level's patch is named by its map number, as MAPnn shows it.
     if (wad->dirsize > 0 && MapNumber(wad->directory[0].name)) {
       const char* name = wad->directory[0].name;
@@ -190,6 +224,12 @@ void EditCommand(char* words[]) {
     std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", dest);
     return;
   }
+  // A level a patch brought in another format is carried, not edited.
+  if (MDirPtr marker = FindMasterDir(MasterDir, name))
+    if (const char* entry = OtherLevelFormat(marker)) {
+      std::printf("[Level %s is not in DOOM format (it has a %s entry).]\n", name, entry);
+      return;
+    }
   EditLevel(game, level, dest);
 }
 
@@ -208,6 +248,15 @@ void BuildCommand(char* words[]) {
     return;
   }
   if (RefuseOpenFile(filename)) return;
+  // BUILD <file> PWAD writes what the patches bring; any other word after
+  // the file name is ignored, as it always was.
+  if (char* kind = words[1]) {
+    UpperCase(kind);
+    if (std::strcmp(kind, "PWAD") == 0) {
+      if (!BuildNewPatchWad(filename)) std::printf("[No entry comes from a patch WAD file.]\n");
+      return;
+    }
+  }
   BuildNewMainWad(filename);
 }
 
@@ -272,7 +321,9 @@ constexpr PromptCommand PromptCommands[] = {
     {"?", "?", HelpCommand, false, "?                                 -- to display this text\n",
      nullptr},
     {"BUILD", "B", BuildCommand, false,
-     "B[uild] <WadFile>                 -- to build a new main WAD file\n", nullptr},
+     "B[uild] <WadFile>                 -- to build a new main WAD file\n"
+     "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n",
+     nullptr},
     {"EDIT", "E", EditCommand, false,
      "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
      "                                          a patch wad file\n",

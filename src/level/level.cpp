@@ -16,6 +16,7 @@
 #include "level/undo.h"
 #include "wad/levelentries.h"
 #include "wad/masterdir.h"
+#include "wad/merge.h"
 #include "wad/wadfile.h"
 
 LoadedLevel TheLevel = {};
@@ -69,13 +70,8 @@ void LoadArray(MDirPtr node, T*& array, int16_t& count) {
 // BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of THINGS.
 // Their records have other sizes, so such a level is refused, never misread.
 void RefuseOtherFormats(const char* levelname) {
-  // The ten entries and the one after them, where Hexen's BEHAVIOR stands.
-  MDirPtr node = TheLevel.Level->next;
-  for (int n = EntryThings; n <= LevelEntries && node && !IsLevelMarker(node->dir.name);
-       n++, node = node->next)
-    for (const char* entry : {"BEHAVIOR", "TEXTMAP"})
-      if (std::strncmp(node->dir.name, entry, 8) == 0)
-        ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
+  if (const char* entry = OtherLevelFormat(TheLevel.Level))
+    ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
 }
 
 void ReleaseGeometry() {

@@ -1,5 +1,5 @@
-// The master directory: every entry of the main WAD, with each patch's
-// level laid over the main WAD's, and what the main WAD holds.
+// The master directory: every entry of the main WAD, with each patch laid
+// over it (wad/merge.h), and what the main WAD holds.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,16 @@ struct MasterDirectory {
 extern MDirPtr MasterDir;
 
 void OpenWadFiles(int number, char* list[]);
+// A main WAD named without a folder that is not in the current folder is
+// looked for as DOOM engines look for IWADs: in the folder DOOMWADDIR names,
+// each folder of DOOMWADPATH (separated by colons), then
+// /usr/local/share/games/doom, /usr/share/games/doom and
+// ~/.local/share/games/doom. The loading line names the file found; one found
+// nowhere is opened as named (and fails as a missing file does).
 void OpenMainWad(const char* filename);
+// The file OpenMainWad opens for `name`: `name` itself, or the first file of
+// that name in the folders searched. Valid until CloseWadFiles.
+const char* FindMainWadFile(const char* name);
 void OpenPatchWad(const char* filename);
 void CloseWadFiles();
 MDirPtr FindMasterDir(MDirPtr from, const char* name);

@@ -1,6 +1,6 @@
-// WAD files and the master directory: opening the main WAD and the patches,
-// reading their directories and entries, and laying each patch's level over
-// the master directory.
+// WAD files and the master directory: finding and opening the main WAD,
+// opening the patches and laying each over the master directory
+// (wad/merge.cpp), reading their directories and entries.
 #include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
@@ -10,13 +10,16 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/memory.h"
 #include "wad/levelentries.h"
 #include "wad/masterdir.h"
+#include "wad/merge.h"
 #include "wad/output.h"
 #include "wad/streams.h"
 #include "wad/wadfile.h"
@@ -228,7 +231,55 @@ void OpenWadFiles(int number, char* list[]) {
   for (int n = 1; n < number; n++) OpenPatchWad(list[n]);
 }
 
-void OpenMainWad(const char* filename) {
+namespace {
+
+// The file a main WAD named without a folder was found in, when it was not
+// in the current folder; the record of the open file borrows it.
+std::string MainWadFound;
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+const char* FindMainWadFile(const char* name) {
+  struct stat st;
+  if (std::strchr(name, '/') || name[0] == '\0' || stat(name, &st) == 0) return name;
+  // The folders DOOM engines look for IWADs in, in their order.
+  std::vector<std::string> folders;
+  if (const char* dir = std::getenv("DOOMWADDIR"); dir && *dir) folders.push_back(dir);
+  if (const char* path = std::getenv("DOOMWADPATH")) {
+    std::string folder;
+    for (const char* c = path;; c++) {
+      if (*c == ':' || *c == '\0') {
+        if (!folder.empty()) folders.push_back(folder);
+        folder.clear();
+        if (*c == '\0') break;
+      } else {
+        folder += *c;
+      }
+    }
+  }
+  folders.push_back("/usr/local/share/games/doom");
+  folders.push_back("/usr/share/games/doom");
+  if (const char* home = std::getenv("HOME"); home && *home)
+    folders.push_back(std::string(home) + "/.local/share/games/doom");
+  for (const std::string& folder : folders) {
+    std::string candidate = folder;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    if (IsRegularFile(candidate)) {
+      MainWadFound = candidate;
+      return MainWadFound.c_str();
+    }
+  }
+  return name;
+}
+
+void OpenMainWad(const char* named) {
+  const char* filename = FindMainWadFile(named);
   std::printf("Loading main WAD file: %s...\n", filename);
   WadPtr wad = BasicWadOpen(filename);
   if (std::memcmp(wad->type, "IWAD", 4) != 0)
@@ -263,27 +314,7 @@ void OpenPatchWad(const char* filename) {
   std::printf("Loading patch WAD file: %s...\n", filename);
   WadPtr wad = BasicWadOpen(filename);
   if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
-  // One level of the main WAD's kind: MAP01 … MAP32 over a DOOM II main WAD,
-  // E?M? over a DOOM one.
-  if (wad->dirsize != LevelEntries) ProgError("%s\" is not a understandable PWAD file", filename);
-  const char* marker = wad->directory[0].name;
-  if (MapLevels ? MapNumber(marker) == 0
-                : marker[0] != 'E' || marker[2] != 'M' || marker[4] != '\0')
-    ProgError("%s\" is not a understandable PWAD file", filename);
-
-  // The level's node and the ten after it are overwritten one for one; all
-  // eleven must exist before anything is changed.
-  WadName level(wad->directory[0].name);
-  MDirPtr first = FindMasterDir(MasterDir, level.c_str());
-  if (!first) ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), filename);
-  MDirPtr nodes[LevelEntries];
-  if (!FindLevelEntries(first, nodes))
-    ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
-              level.c_str(), filename);
-  for (int n = 0; n < LevelEntries; n++) {
-    nodes[n]->wadfile = wad;
-    nodes[n]->dir = wad->directory[n];
-  }
+  MergePatchWad(wad);
 }
 
 void CloseWadFiles() {
@@ -308,6 +339,7 @@ void CloseWadFiles() {
   }
   MapLevels = false;
   NumEpisodes = 3;
+  MainWadFound.clear();
 }
 
 MDirPtr FindMasterDir(MDirPtr from, const char* name) {

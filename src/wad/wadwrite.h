@@ -64,3 +64,10 @@ bool FinishWad(WadWriter& w, void (*beforeEntry)(int32_t index) = nullptr);
 
 // BUILD: writes a new main WAD holding every entry of the master directory.
 void BuildNewMainWad(const char* filename);
+// BUILD <file> PWAD: writes a patch WAD holding what the patches laid over
+// the master directory: the levels that come from a patch, in the master
+// directory's order, every other entry a patch added or replaced, and the
+// flats, sprites and patches the namespaces got from patches, each between
+// the namespace's doubled markers (FF_START ... FF_END, SS_, PP_). False,
+// with nothing written, when no entry comes from a patch.
+bool BuildNewPatchWad(const char* filename);

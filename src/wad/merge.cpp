@@ -1,0 +1,731 @@
+// Laying a patch WAD over the master directory as DOOM engines merge a PWAD
+// into the main WAD. A patch is read as a sequence of parts: levels (a
+// marker and its entries), namespaces of flats, sprites and patches, and
+// other entries. Each level takes the slot of the master directory's level
+// of its name; a flat or a patch replaces the master directory's entry of its
+// name in that namespace, or is added before the namespace's end; a sprite
+// replaces the master directory's sprites of the frames and rotations it
+// names; every other entry replaces the master directory's last entry of its
+// name, or is added at the end.
+//
+// The patch is checked whole, and its levels looked up, before the master
+// directory changes. The changes are then made in one pass over the master
+// directory with the help of indexes by name, so that no step goes over
+// every pair of entries.
+#include "wad/merge.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "core/memory.h"
+#include "wad/levelentries.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+// A name as a key: its bytes up to the first NUL (the first in the lowest
+// byte) and zeros after them, so that bytes after a terminator never tell
+// two names apart, and names compare as one number.
+inline uint64_t NameKey(const char name[8]) {
+  uint64_t v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, name, 8);
+  } else {
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    v = 0;
+    for (int i = 0; i < 8; i++) v |= uint64_t{p[i]} << (8 * i);
+  }
+  // The lowest bit set here is the top bit of the first zero byte.
+  const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (zero == 0) return v;
+  const int first = std::countr_zero(zero) >> 3;
+  return first == 0 ? 0 : v & (~0ull >> (64 - 8 * first));
+}
+constexpr uint64_t Key(std::string_view text) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < text.size() && i < 8; i++) k |= uint64_t{uint8_t(text[i])} << (8 * i);
+  return k;
+}
+int KeyLength(uint64_t key) { return (64 - std::countl_zero(key) + 7) / 8; }
+
+bool NameIs(const char name[8], uint64_t key) { return NameKey(name) == key; }
+
+constexpr uint64_t ThingsKey = Key("THINGS"), TextMapKey = Key("TEXTMAP"),
+                   EndMapKey = Key("ENDMAP"), BehaviorKey = Key("BEHAVIOR"),
+                   ScriptsKey = Key("SCRIPTS");
+// The keys of the ten entries after a level's marker, by position.
+constexpr uint64_t LevelEntryKeys[LevelEntries] = {
+    0,
+    Key(LevelEntryNames[1]),
+    Key(LevelEntryNames[2]),
+    Key(LevelEntryNames[3]),
+    Key(LevelEntryNames[4]),
+    Key(LevelEntryNames[5]),
+    Key(LevelEntryNames[6]),
+    Key(LevelEntryNames[7]),
+    Key(LevelEntryNames[8]),
+    Key(LevelEntryNames[9]),
+    Key(LevelEntryNames[10]),
+};
+
+// Markers inside a namespace, such as F1_START and F2_END, are no members.
+bool IsMarkerKey(uint64_t key) {
+  const int len = KeyLength(key);
+  constexpr uint64_t start = Key("_START"), end = Key("_END");
+  return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
+         (len >= 4 && (key >> (8 * (len - 4))) == end);
+}
+
+// Names that belong to levels only: a patch holding one of them outside a
+// level cannot be understood.
+bool IsLevelEntryKey(uint64_t key) {
+  for (int n = EntryThings; n < LevelEntries; n++)
+    if (key == LevelEntryKeys[n]) return true;
+  return key == BehaviorKey || key == TextMapKey || key == EndMapKey;
+}
+
+// Hexen's entries after the ten of a DOOM level.
+bool IsHexenExtra(const char name[8]) {
+  const uint64_t key = NameKey(name);
+  return key == BehaviorKey || key == ScriptsKey;
+}
+
+bool OpensLevel(const char name[8]) {
+  const uint64_t key = NameKey(name);
+  return key == ThingsKey || key == TextMapKey;
+}
+
+// A level of the main WAD's kind: MAPnn over a DOOM II main WAD, E?M? over a
+// DOOM one.
+bool OfTheMainWadsKind(const char name[8]) {
+  return MapLevels ? MapNumber(name) != 0 : name[0] == 'E' && name[2] == 'M' && name[4] == '\0';
+}
+
+struct NamespaceNames {
+  Namespace space;
+  const char* starts[2];
+  const char* ends[2];
+  uint64_t startKeys[2], endKeys[2];
+};
+constexpr NamespaceNames Namespaces[] = {
+    {Namespace::FlatSpace,
+     {"F_START", "FF_START"},
+     {"F_END", "FF_END"},
+     {Key("F_START"), Key("FF_START")},
+     {Key("F_END"), Key("FF_END")}},
+    {Namespace::SpriteSpace,
+     {"S_START", "SS_START"},
+     {"S_END", "SS_END"},
+     {Key("S_START"), Key("SS_START")},
+     {Key("S_END"), Key("SS_END")}},
+    {Namespace::PatchSpace,
+     {"P_START", "PP_START"},
+     {"P_END", "PP_END"},
+     {Key("P_START"), Key("PP_START")},
+     {Key("P_END"), Key("PP_END")}},
+};
+
+// NamespaceMarker for a name's key.
+bool NamespaceMarkerKey(uint64_t key, Namespace& space, bool& start) {
+  const char first = static_cast<char>(key & 0xFF);
+  if (first != 'F' && first != 'S' && first != 'P') return false;
+  for (const NamespaceNames& n : Namespaces)
+    for (int k = 0; k < 2; k++)
+      if (key == n.startKeys[k] || key == n.endKeys[k]) {
+        space = n.space;
+        start = key == n.startKeys[k];
+        return true;
+      }
+  return false;
+}
+constexpr int SpaceCount = 3;
+constexpr int SpriteIndex = 1;
+int SpaceIndex(Namespace space) { return static_cast<int>(space) - 1; }
+
+// An index of keys (names as NameKey makes them), each given the number of
+// its first insertion, 0, 1, 2 ...: open addressing over a table kept at
+// most five eighths full, the slot taken from the top bits of the key times
+// the golden ratio, which every byte of the name changes.
+class NameIndex {
+ public:
+  explicit NameIndex(size_t expected) { Resize(expected); }
+  // The key's number, or -1 when it is not in the index.
+  int32_t Find(uint64_t key) const {
+    for (size_t s = Slot(key);; s = (s + 1) & mask_) {
+      if (numbers_[s] < 0) return -1;
+      if (keys_[s] == key) return numbers_[s];
+    }
+  }
+  // The key's number, given it now when it had none.
+  int32_t Insert(uint64_t key) {
+    if (8 * (size_ + 1) > 5 * keys_.size()) Grow();
+    for (size_t s = Slot(key);; s = (s + 1) & mask_) {
+      if (numbers_[s] < 0) {
+        keys_[s] = key;
+        numbers_[s] = static_cast<int32_t>(size_++);
+        return numbers_[s];
+      }
+      if (keys_[s] == key) return numbers_[s];
+    }
+  }
+  size_t Size() const { return size_; }
+
+ private:
+  size_t Slot(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Resize(size_t expected) {
+    size_t n = 16;
+    shift_ = 60;
+    while (5 * n < 8 * (expected + 1)) {
+      n *= 2;
+      shift_--;
+    }
+    keys_.assign(n, 0);
+    numbers_.assign(n, -1);
+    mask_ = n - 1;
+  }
+  void Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<int32_t> numbers = std::move(numbers_);
+    Resize(2 * keys.size());
+    for (size_t k = 0; k < keys.size(); k++) {
+      if (numbers[k] < 0) continue;
+      size_t s = Slot(keys[k]);
+      while (numbers_[s] >= 0) s = (s + 1) & mask_;
+      keys_[s] = keys[k];
+      numbers_[s] = numbers[k];
+    }
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> numbers_;
+  size_t mask_ = 0, size_ = 0;
+  int shift_ = 60;
+};
+
+// ---------------------------------------------------------------------------
+// Reading a patch into its parts
+// ---------------------------------------------------------------------------
+
+enum class PartKind : uint8_t { Level, Member, Plain, SpaceStart, SpaceEnd };
+struct Part {
+  uint64_t key;   // the first entry's name
+  int32_t first;  // its first entry in the patch's directory
+  int32_t count;  // the number of entries it has
+  PartKind kind;
+  Namespace space;
+};
+
+[[noreturn]] void NotUnderstood(const char* filename) {
+  ProgError("%s\" is not a understandable PWAD file", filename);
+}
+
+// The number of entries of the level whose marker is entry `i` of the
+// patch; 0 when they are not all there. A text map runs to ENDMAP; a DOOM
+// level is the marker and the ten entries in their order, with Hexen's after
+// them. A patch of eleven entries in all is one level as EDIT saves it: its
+// ten entries are taken by position, whatever their names.
+int32_t PatchLevelLength(const Directory* dir, int32_t count, int32_t i, bool oneLevel) {
+  if (i + 1 < count && NameIs(dir[i + 1].name, TextMapKey)) {
+    for (int32_t j = i + 2; j < count; j++) {
+      if (NameIs(dir[j].name, EndMapKey)) return j - i + 1;
+      if (IsLevelMarker(dir[j].name)) break;
+    }
+    return 0;
+  }
+  if (count - i < LevelEntries) return 0;
+  if (!oneLevel)
+    for (int n = EntryThings; n < LevelEntries; n++)
+      if (!NameIs(dir[i + n].name, LevelEntryKeys[n])) return 0;
+  int32_t length = LevelEntries;
+  while (i + length < count && IsHexenExtra(dir[i + length].name)) length++;
+  return length;
+}
+
+// The parts of the patch in file order. Whatever cannot be understood is a
+// fatal error: a level of the other kind of main WAD or with entries
+// missing, level entries outside a level, a namespace without its end, an
+// end without its start, a namespace inside another.
+std::vector<Part> ScanPatch(WadPtr wad) {
+  const Directory* dir = wad->directory;
+  const int32_t count = wad->dirsize;
+  const char* file = wad->filename;
+  if (count == 0) NotUnderstood(file);
+  std::vector<Part> parts;
+  parts.reserve(static_cast<size_t>(count));
+  Namespace open = Namespace::None;
+  int32_t openAt = 0;
+  for (int32_t i = 0; i < count;) {
+    const char* name = dir[i].name;
+    const uint64_t key = NameKey(name);
+    Namespace space;
+    bool start;
+    if (NamespaceMarkerKey(key, space, start)) {
+      if (start && open != Namespace::None)
+        ProgError("\"%s\" has %s inside %s", file, WadName(dir[i].name).c_str(),
+                  WadName(dir[openAt].name).c_str());
+      if (!start && open != space)
+        ProgError("\"%s\" has %s without %s before it", file, WadName(dir[i].name).c_str(),
+                  Namespaces[SpaceIndex(space)].starts[0]);
+      parts.push_back({key, i, 1, start ? PartKind::SpaceStart : PartKind::SpaceEnd, space});
+      open = start ? space : Namespace::None;
+      openAt = i;
+      i++;
+      continue;
+    }
+    if (open != Namespace::None) {
+      if (!IsMarkerKey(key)) parts.push_back({key, i, 1, PartKind::Member, open});
+      i++;
+      continue;
+    }
+    const bool oneLevel = count == LevelEntries && i == 0 && OfTheMainWadsKind(name);
+    if (oneLevel || IsLevelMarker(name) || (i + 1 < count && OpensLevel(dir[i + 1].name))) {
+      if (!OfTheMainWadsKind(name)) NotUnderstood(file);
+      int32_t length = PatchLevelLength(dir, count, i, oneLevel);
+      if (length == 0) NotUnderstood(file);
+      parts.push_back({key, i, length, PartKind::Level, Namespace::None});
+      i += length;
+      continue;
+    }
+    if (IsLevelEntryKey(key)) NotUnderstood(file);
+    parts.push_back({key, i, 1, PartKind::Plain, Namespace::None});
+    i++;
+  }
+  if (open != Namespace::None) {
+    const NamespaceNames& n = Namespaces[SpaceIndex(open)];
+    ProgError("\"%s\" has %s without %s after it", file, WadName(dir[openAt].name).c_str(),
+              n.ends[0]);
+  }
+  return parts;
+}
+
+// ---------------------------------------------------------------------------
+// Sprites: frames and rotations
+// ---------------------------------------------------------------------------
+
+// A sprite entry's name is four letters, a frame and a rotation (0 for every
+// rotation), and may name a second frame and rotation that are drawn
+// mirrored: TROOA1, TROOA2A8.
+struct SpriteView {
+  char frame, rotation;
+};
+int SpriteViews(const char name[8], SpriteView views[2]) {
+  const size_t len = strnlen(name, 8);
+  if (len < 6) return 0;
+  views[0] = {name[4], name[5]};
+  if (len < 8) return 1;
+  views[1] = {name[6], name[7]};
+  return 2;
+}
+// A patch's view takes the place of the master directory's view of the same
+// frame at the same rotation; a view of rotation 0 stands for all of them.
+bool Covers(SpriteView patch, SpriteView master) {
+  return patch.frame == master.frame &&
+         (patch.rotation == master.rotation || patch.rotation == '0' || master.rotation == '0');
+}
+uint64_t FrameKey(const char name[8], char frame) {
+  char key[8] = {};
+  std::memcpy(key, name, 4);
+  key[4] = frame;
+  uint64_t k;
+  std::memcpy(&k, key, 8);
+  return k;
+}
+
+// ---------------------------------------------------------------------------
+// The merge
+// ---------------------------------------------------------------------------
+
+// A node the merge drops is marked so until the master directory is linked
+// anew: it names no WAD file.
+bool Dropped(MDirPtr node) { return node->wadfile == nullptr; }
+
+// The merge of one patch. The names the patch holds are indexed first; one
+// pass over the master directory then notes, for those names only, where
+// the master directory has them. The changes are made with what was noted:
+// nodes overwritten in place, dropped, or new ones put before a node or at
+// the end, and the master directory is linked anew in one more pass when
+// anything is dropped or put before a node.
+struct Merge {
+  WadPtr wad;
+  // Every name of the patch: the first master node of that name (where a
+  // level of that name is found, as FindMasterDir finds it) and the last
+  // (which a lookup by name finds), whether that last one is outside levels
+  // and namespaces, and the last of that name in each namespace.
+  struct Named {
+    MDirPtr first = nullptr, last = nullptr;
+    bool lastPlain = false;
+    MDirPtr member[SpaceCount] = {};
+  };
+  NameIndex names;
+  std::vector<Named> named;
+  // The frames the patch's sprites name (FrameKey): the master's sprite
+  // nodes of each, linked.
+  NameIndex frames;
+  struct FrameLink {
+    MDirPtr node;
+    int32_t next;
+  };
+  std::vector<int32_t> frameFirst;
+  std::vector<FrameLink> frameLinks;
+  MDirPtr spaceEnd[SpaceCount] = {};  // each namespace's last end marker
+  MDirPtr masterTail = nullptr;
+  // The changes.
+  bool anyDropped = false;
+  std::vector<MDirPtr> beforeEnd[SpaceCount];  // new members, before each namespace's end
+  std::unordered_map<MDirPtr, std::vector<MDirPtr>> before;  // other entries of levels
+  std::vector<MDirPtr> atEnd;
+  std::vector<MDirPtr> newSpace[SpaceCount];
+  MDirPtr newSpaceMarks[SpaceCount][2] = {};
+  std::vector<MDirPtr> covered;  // the sprites one sprite of the patch covers
+
+  Merge(WadPtr w, const std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
+      : wad(w),
+        names(counts[0] + counts[1] + counts[2] + counts[SpaceCount]),
+        frames(2 * counts[SpriteIndex]) {
+    for (const Part& part : parts) {
+      const char* name = wad->directory[part.first].name;
+      if (part.kind == PartKind::Level || part.kind == PartKind::Member ||
+          (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
+        names.Insert(part.key);
+      if (part.kind != PartKind::Member) continue;
+      SpriteView views[2];
+      if (part.space == Namespace::SpriteSpace)
+        for (int v = 0, n = SpriteViews(name, views); v < n; v++)
+          frames.Insert(FrameKey(name, views[v].frame));
+    }
+    named.resize(names.Size());
+    for (int k = 0; k < SpaceCount; k++) beforeEnd[k].reserve(counts[k]);
+    atEnd.reserve(counts[SpaceCount]);
+    frameFirst.assign(frames.Size(), -1);
+    frameLinks.reserve(2 * frames.Size());
+  }
+
+  Named* FindNamed(uint64_t key) {
+    int32_t at = names.Find(key);
+    return at < 0 ? nullptr : &named[static_cast<size_t>(at)];
+  }
+  void NoteName(MDirPtr node, bool plain) { NoteName(node, NameKey(node->dir.name), plain); }
+  // Notes the node under its name; `space`: the namespace it is a member of.
+  void NoteName(MDirPtr node, uint64_t key, bool plain, Namespace space = Namespace::None) {
+    int32_t at = names.Find(key);
+    if (at < 0) return;
+    Named& n = named[static_cast<size_t>(at)];
+    if (!n.first) n.first = node;
+    n.last = node;
+    n.lastPlain = plain;
+    if (space != Namespace::None) n.member[SpaceIndex(space)] = node;
+  }
+  void NoteFrames(MDirPtr node) {
+    if (frames.Size() == 0) return;
+    SpriteView views[2];
+    for (int v = 0, n = SpriteViews(node->dir.name, views); v < n; v++) {
+      const int32_t at = frames.Find(FrameKey(node->dir.name, views[v].frame));
+      if (at < 0) continue;
+      frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
+      frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
+    }
+  }
+  MDirPtr* MemberSlot(Namespace space, uint64_t key) {
+    int32_t at = names.Find(key);
+    return at < 0 ? nullptr : &named[static_cast<size_t>(at)].member[SpaceIndex(space)];
+  }
+
+  // One pass over the master directory: levels are skipped whole, and
+  // namespaces are followed as the engines follow them.
+  void ReadMaster() {
+    Namespace inside = Namespace::None;
+    for (MDirPtr n = MasterDir; n;) {
+      if (inside == Namespace::None && StartsMasterLevel(n)) {
+        for (int k = MasterLevelLength(n); k > 0 && n; k--, n = n->next) {
+          NoteName(n, false);
+          masterTail = n;
+        }
+        continue;
+      }
+      const uint64_t key = NameKey(n->dir.name);
+      Namespace space;
+      bool start;
+      if (NamespaceMarkerKey(key, space, start)) {
+        NoteName(n, key, false);
+        if (start) {
+          inside = space;
+        } else {
+          spaceEnd[SpaceIndex(space)] = n;
+          if (inside == space) inside = Namespace::None;
+        }
+      } else {
+        const bool marker = IsMarkerKey(key);
+        const bool member = inside != Namespace::None && !marker;
+        NoteName(n, key, inside == Namespace::None && !marker, member ? inside : Namespace::None);
+        if (member && inside == Namespace::SpriteSpace) NoteFrames(n);
+      }
+      masterTail = n;
+      n = n->next;
+    }
+  }
+
+  MDirPtr NewNode(int32_t entry) {
+    auto* node = static_cast<MDirPtr>(GetMemory(sizeof(MasterDirectory)));
+    node->next = nullptr;
+    node->wadfile = wad;
+    node->dir = wad->directory[entry];
+    return node;
+  }
+  void Overwrite(MDirPtr node, int32_t entry) {
+    node->wadfile = wad;
+    node->dir = wad->directory[entry];
+  }
+  void Drop(MDirPtr node) {
+    node->wadfile = nullptr;
+    anyDropped = true;
+  }
+  void InsertBefore(MDirPtr anchor, MDirPtr node) {
+    if (anchor)
+      before[anchor].push_back(node);
+    else
+      atEnd.push_back(node);
+  }
+
+  void LayLevel(const Part& part, MDirPtr marker) {
+    std::vector<MDirPtr> slot;
+    MDirPtr n = marker;
+    for (int k = MasterLevelLength(marker); k > 0 && n; k--, n = n->next) slot.push_back(n);
+    const size_t count = static_cast<size_t>(part.count);
+    const size_t same = std::min(slot.size(), count);
+    for (size_t k = 0; k < same; k++) Overwrite(slot[k], part.first + static_cast<int32_t>(k));
+    for (size_t k = same; k < slot.size(); k++) Drop(slot[k]);
+    MDirPtr anchor = slot.back()->next;
+    for (size_t k = same; k < count; k++)
+      InsertBefore(anchor, NewNode(part.first + static_cast<int32_t>(k)));
+  }
+
+  // A new member of a namespace: before its end, or into a namespace new to
+  // the master directory, with the patch's own markers.
+  MDirPtr AddMember(Namespace space, int32_t entry) {
+    MDirPtr node = NewNode(entry);
+    const int s = SpaceIndex(space);
+    if (spaceEnd[s])
+      beforeEnd[s].push_back(node);
+    else
+      newSpace[s].push_back(node);
+    return node;
+  }
+
+  void LayMember(const Part& part) {
+    const char* name = wad->directory[part.first].name;
+    MDirPtr* slot = MemberSlot(part.space, part.key);
+    if (part.space != Namespace::SpriteSpace || strnlen(name, 8) < 6) {
+      // Flats, patches, and sprites whose names name no frame: by name.
+      if (*slot && !Dropped(*slot))
+        Overwrite(*slot, part.first);
+      else
+        *slot = AddMember(part.space, part.first);
+      return;
+    }
+    SpriteView views[2];
+    const int n = SpriteViews(name, views);
+    covered.clear();
+    for (int v = 0; v < n; v++) {
+      const int32_t at = frames.Find(FrameKey(name, views[v].frame));
+      for (int32_t link = at < 0 ? -1 : frameFirst[static_cast<size_t>(at)]; link >= 0;
+           link = frameLinks[static_cast<size_t>(link)].next) {
+        MDirPtr m = frameLinks[static_cast<size_t>(link)].node;
+        if (Dropped(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
+        if (std::find(covered.begin(), covered.end(), m) != covered.end()) continue;
+        SpriteView theirs[2];
+        const int t = SpriteViews(m->dir.name, theirs);
+        bool hit = false;
+        for (int k = 0; k < t; k++) hit = hit || Covers(views[v], theirs[k]);
+        if (hit) covered.push_back(m);
+      }
+    }
+    MDirPtr node;
+    if (covered.empty()) {
+      node = AddMember(part.space, part.first);
+    } else {
+      // The first sprite it covers gives its place; the others go.
+      node = covered.front();
+      Overwrite(node, part.first);
+      for (size_t k = 1; k < covered.size(); k++) Drop(covered[k]);
+    }
+    *slot = node;
+    NoteFrames(node);
+  }
+
+  void LayPlain(const Part& part) {
+    Named* known = IsMarkerKey(part.key) ? nullptr : FindNamed(part.key);
+    if (known && known->last && known->lastPlain && !Dropped(known->last)) {
+      Overwrite(known->last, part.first);
+      return;
+    }
+    MDirPtr node = NewNode(part.first);
+    atEnd.push_back(node);
+    if (known) {
+      known->last = node;
+      known->lastPlain = true;
+    }
+  }
+
+  // The master directory in its new order: each node after the new nodes
+  // that go before it, the dropped ones released, the new ones at the end.
+  void Relink() {
+    MDirPtr head = MasterDir;
+    MDirPtr* tail = masterTail ? &masterTail->next : &head;
+    const bool inserted =
+        !before.empty() || !beforeEnd[0].empty() || !beforeEnd[1].empty() || !beforeEnd[2].empty();
+    if (anyDropped || inserted) {
+      head = nullptr;
+      tail = &head;
+      for (MDirPtr n = MasterDir, next; n; n = next) {
+        next = n->next;
+        for (int s = 0; s < SpaceCount; s++)
+          if (n == spaceEnd[s])
+            for (MDirPtr m : beforeEnd[s]) {
+              *tail = m;
+              tail = &m->next;
+            }
+        if (!before.empty())
+          if (auto it = before.find(n); it != before.end())
+            for (MDirPtr m : it->second) {
+              *tail = m;
+              tail = &m->next;
+            }
+        if (Dropped(n)) {
+          FreeMemory(n);
+          continue;
+        }
+        *tail = n;
+        tail = &n->next;
+      }
+    }
+    auto emit = [&tail](MDirPtr node) {
+      *tail = node;
+      tail = &node->next;
+    };
+    for (MDirPtr m : atEnd) emit(m);
+    for (int s = 0; s < SpaceCount; s++) {
+      if (newSpace[s].empty()) {
+        FreeMemory(newSpaceMarks[s][0]);
+        FreeMemory(newSpaceMarks[s][1]);
+        continue;
+      }
+      emit(newSpaceMarks[s][0]);
+      for (MDirPtr m : newSpace[s]) emit(m);
+      emit(newSpaceMarks[s][1]);
+    }
+    *tail = nullptr;
+    MasterDir = head;
+  }
+};
+
+}  // namespace
+
+bool NamespaceMarker(const char name[8], Namespace& space, bool& start) {
+  return NamespaceMarkerKey(NameKey(name), space, start);
+}
+
+bool StartsMasterLevel(MDirPtr node) {
+  return IsLevelMarker(node->dir.name) || (node->next && OpensLevel(node->next->dir.name));
+}
+
+int MasterLevelLength(MDirPtr marker) {
+  if (marker->next && NameIs(marker->next->dir.name, TextMapKey)) {
+    int length = 2;
+    for (MDirPtr n = marker->next->next; n && !IsLevelMarker(n->dir.name); n = n->next) {
+      length++;
+      if (NameIs(n->dir.name, EndMapKey)) return length;
+    }
+  }
+  int length = 0;
+  MDirPtr n = marker;
+  for (; n && length < LevelEntries; n = n->next) length++;
+  for (; n && IsHexenExtra(n->dir.name); n = n->next) length++;
+  return length;
+}
+
+const char* OtherLevelFormat(MDirPtr marker) {
+  // The ten entries and the one after them, where Hexen's BEHAVIOR stands.
+  MDirPtr node = marker->next;
+  for (int n = EntryThings; n <= LevelEntries && node && !IsLevelMarker(node->dir.name);
+       n++, node = node->next)
+    if (NameIs(node->dir.name, BehaviorKey))
+      return "BEHAVIOR";
+    else if (NameIs(node->dir.name, TextMapKey))
+      return "TEXTMAP";
+  return nullptr;
+}
+
+void MergePatchWad(WadPtr wad) {
+  const std::vector<Part> parts = ScanPatch(wad);
+  // The members of each namespace, and the other names, size the indexes.
+  size_t counts[SpaceCount + 1] = {};
+  for (const Part& part : parts)
+    counts[part.kind == PartKind::Member ? SpaceIndex(part.space) : SpaceCount]++;
+  Merge merge(wad, parts, counts);
+  merge.ReadMaster();
+
+  // Each level of the patch in its slot, the latest of a name taking it;
+  // every slot found and whole before anything changes.
+  std::vector<std::pair<const Part*, MDirPtr>> levels;
+  NameIndex levelAt(64);
+  for (const Part& part : parts) {
+    if (part.kind != PartKind::Level) continue;
+    WadName level(wad->directory[part.first].name);
+    Merge::Named* known = merge.FindNamed(part.key);
+    if (!known || !known->first)
+      ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), wad->filename);
+    MDirPtr marker = known->first;
+    if (MasterLevelLength(marker) < LevelEntries &&
+        !(marker->next && NameIs(marker->next->dir.name, TextMapKey)))
+      ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
+                level.c_str(), wad->filename);
+    const size_t at = static_cast<size_t>(levelAt.Insert(part.key));
+    if (at < levels.size())
+      levels[at].first = &part;
+    else
+      levels.push_back({&part, marker});
+  }
+
+  // The markers of namespaces the master directory lacks come from the
+  // patch's first start and last end of each.
+  for (const Part& part : parts) {
+    if (part.kind != PartKind::SpaceStart && part.kind != PartKind::SpaceEnd) continue;
+    const int s = SpaceIndex(part.space);
+    if (merge.spaceEnd[s]) continue;
+    MDirPtr& mark = merge.newSpaceMarks[s][part.kind == PartKind::SpaceStart ? 0 : 1];
+    if (part.kind == PartKind::SpaceStart && mark) continue;
+    FreeMemory(mark);
+    mark = merge.NewNode(part.first);
+  }
+
+  for (auto& [part, marker] : levels) merge.LayLevel(*part, marker);
+  for (const Part& part : parts) {
+    if (part.kind == PartKind::Member) merge.LayMember(part);
+    if (part.kind == PartKind::Plain) merge.LayPlain(part);
+  }
+  merge.Relink();
+}
+
+PatchContents ReadPatchContents(WadPtr wad) {
+  PatchContents contents;
+  const std::vector<Part> parts = ScanPatch(wad);
+  contents.others = wad->dirsize;
+  for (const Part& part : parts) {
+    if (part.kind != PartKind::Level) continue;
+    contents.levels.push_back(WadName(wad->directory[part.first].name).c_str());
+    contents.others -= part.count;
+  }
+  contents.oneLevel =
+      wad->dirsize == LevelEntries && contents.levels.size() == 1 && contents.others == 0;
+  return contents;
+}
