@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/process.h"
+#include "wad/levelentries.h"
 #include "wad/masterdir.h"
 #include "wad/wadfile.h"
 
@@ -129,12 +130,8 @@ void RunEngine(char* const argv[]) {
 #endif
 
 void PlayLevel(int16_t game, int16_t level) {
-  // ExMy, or with game 0 DOOM II's MAPnn.
-  char name[16];
-  if (game == 0)
-    std::snprintf(name, sizeof name, "MAP%02d", level);
-  else
-    std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
   if (!FindMasterDir(MasterDir, name)) {
     std::printf("[Level %s is not in the master directory.]\n", name);
     return;

@@ -214,11 +214,8 @@ void EditCommand(char* words[]) {
   if (RefuseEpisodeForm(IsNumberWord(dest) && words[used + 1], "E[dit] <map> <WadFile>")) return;
   // The patch of this level that an earlier EDIT saved (or that was opened)
   // may be saved again; it is written beside and put in place as any file.
-  char name[16];
-  if (game == 0)
-    std::snprintf(name, sizeof name, "MAP%02d", level);
-  else
-    std::snprintf(name, sizeof name, "E%dM%d", game, level);
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
   WadPtr open = FindOpenWadFile(dest);
   if (open && !HoldsJustLevel(open, name)) {
     std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", dest);

@@ -167,12 +167,8 @@ bool LevelGeometryChanged() {
 void ReadLevelData(int16_t game, int16_t level) {
   // A fatal error releases whatever part of the level was loaded.
   AtFatalError(ForgetLevelData);
-  // ExMy for an episode's level; MAPnn, two digits, for a DOOM II map.
-  char name[12];
-  if (game == 0)
-    std::snprintf(name, sizeof name, "MAP%02d", level);
-  else
-    std::snprintf(name, sizeof name, "E%cM%c", '0' + game, '0' + level);
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
   std::printf("Reading data for level %s.\n", name);
   TheLevel.Level = FindMasterDir(MasterDir, name);
   if (!TheLevel.Level) ProgError("level data not found");

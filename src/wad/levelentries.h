@@ -4,6 +4,8 @@
 // master directory's nodes of a level from its marker.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "wad/masterdir.h"
@@ -50,3 +52,16 @@ inline bool HoldsJustLevel(WadPtr wad, const char level[8]) {
   return wad && wad != WadFileList && std::memcmp(wad->type, "PWAD", 4) == 0 &&
          wad->dirsize == LevelEntries && std::strncmp(wad->directory[0].name, level, 8) == 0;
 }
+
+// The marker's name of a level named by its episode `game` and map `level`
+// (ExMy), or, with `game` 0, by its map number alone (MAPnn, two digits).
+struct LevelName {
+  char text[16];  // room for any two 16-bit numbers
+  LevelName(int16_t game, int16_t level) {
+    if (game == 0)
+      std::snprintf(text, sizeof text, "MAP%02d", level);
+    else
+      std::snprintf(text, sizeof text, "E%dM%d", game, level);
+  }
+  const char* c_str() const { return text; }
+};
