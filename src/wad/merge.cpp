@@ -79,6 +79,10 @@ constexpr uint64_t LevelEntryKeys[LevelEntries] = {
 
 // Markers inside a namespace, such as F1_START and F2_END, are no members.
 bool IsMarkerKey(uint64_t key) {
+  // Most names hold no underscore at all, which one test of all eight bytes
+  // tells.
+  const uint64_t x = key ^ 0x5F5F5F5F5F5F5F5Full;
+  if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) return false;
   const int len = KeyLength(key);
   constexpr uint64_t start = Key("_START"), end = Key("_END");
   return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
@@ -161,25 +165,30 @@ class NameIndex {
   // The key's number, or -1 when it is not in the index.
   int32_t Find(uint64_t key) const {
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (numbers_[s] < 0) return -1;
-      if (keys_[s] == key) return numbers_[s];
+      if (slots_[s].number < 0) return -1;
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
   // The key's number, given it now when it had none.
   int32_t Insert(uint64_t key) {
-    if (8 * (size_ + 1) > 5 * keys_.size()) Grow();
+    if (8 * (size_ + 1) > 5 * slots_.size()) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (numbers_[s] < 0) {
-        keys_[s] = key;
-        numbers_[s] = static_cast<int32_t>(size_++);
-        return numbers_[s];
+      if (slots_[s].number < 0) {
+        slots_[s] = {key, static_cast<int32_t>(size_++)};
+        return slots_[s].number;
       }
-      if (keys_[s] == key) return numbers_[s];
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
   size_t Size() const { return size_; }
 
  private:
+  // A key and its number side by side, so that a probe reads one place; a
+  // negative number marks a free slot.
+  struct Entry {
+    uint64_t key;
+    int32_t number;
+  };
   size_t Slot(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
@@ -190,24 +199,20 @@ class NameIndex {
       n *= 2;
       shift_--;
     }
-    keys_.assign(n, 0);
-    numbers_.assign(n, -1);
+    slots_.assign(n, Entry{0, -1});
     mask_ = n - 1;
   }
   void Grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<int32_t> numbers = std::move(numbers_);
-    Resize(2 * keys.size());
-    for (size_t k = 0; k < keys.size(); k++) {
-      if (numbers[k] < 0) continue;
-      size_t s = Slot(keys[k]);
-      while (numbers_[s] >= 0) s = (s + 1) & mask_;
-      keys_[s] = keys[k];
-      numbers_[s] = numbers[k];
+    std::vector<Entry> old = std::move(slots_);
+    Resize(2 * old.size());
+    for (const Entry& e : old) {
+      if (e.number < 0) continue;
+      size_t s = Slot(e.key);
+      while (slots_[s].number >= 0) s = (s + 1) & mask_;
+      slots_[s] = e;
     }
   }
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> numbers_;
+  std::vector<Entry> slots_;
   size_t mask_ = 0, size_ = 0;
   int shift_ = 60;
 };
@@ -588,12 +593,13 @@ struct Merge {
       tail = &head;
       for (MDirPtr n = MasterDir, next; n; n = next) {
         next = n->next;
-        for (int s = 0; s < SpaceCount; s++)
-          if (n == spaceEnd[s])
-            for (MDirPtr m : beforeEnd[s]) {
-              *tail = m;
-              tail = &m->next;
-            }
+        if (n == spaceEnd[0] || n == spaceEnd[1] || n == spaceEnd[2])
+          for (int s = 0; s < SpaceCount; s++)
+            if (n == spaceEnd[s])
+              for (MDirPtr m : beforeEnd[s]) {
+                *tail = m;
+                tail = &m->next;
+              }
         if (!before.empty())
           if (auto it = before.find(n); it != before.end())
             for (MDirPtr m : it->second) {
