@@ -77,12 +77,16 @@ constexpr uint64_t LevelEntryKeys[LevelEntries] = {
     Key(LevelEntryNames[10]),
 };
 
+// Whether a name holds an underscore, as every marker's does: one test of all
+// eight bytes, which sets most names aside before any closer look.
+bool HasUnderscore(uint64_t key) {
+  const uint64_t x = key ^ 0x5F5F5F5F5F5F5F5Full;
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
 // Markers inside a namespace, such as F1_START and F2_END, are no members.
 bool IsMarkerKey(uint64_t key) {
-  // Most names hold no underscore at all, which one test of all eight bytes
-  // tells.
-  const uint64_t x = key ^ 0x5F5F5F5F5F5F5F5Full;
-  if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) return false;
+  if (!HasUnderscore(key)) return false;
   const int len = KeyLength(key);
   constexpr uint64_t start = Key("_START"), end = Key("_END");
   return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
@@ -141,7 +145,7 @@ constexpr NamespaceNames Namespaces[] = {
 // NamespaceMarker for a name's key.
 bool NamespaceMarkerKey(uint64_t key, Namespace& space, bool& start) {
   const char first = static_cast<char>(key & 0xFF);
-  if (first != 'F' && first != 'S' && first != 'P') return false;
+  if ((first != 'F' && first != 'S' && first != 'P') || !HasUnderscore(key)) return false;
   for (const NamespaceNames& n : Namespaces)
     for (int k = 0; k < 2; k++)
       if (key == n.startKeys[k] || key == n.endKeys[k]) {
@@ -358,8 +362,9 @@ bool Dropped(MDirPtr node) { return node->wadfile == nullptr; }
 // pass over the master directory then notes, for those names only, where
 // the master directory has them. The changes are made with what was noted:
 // nodes overwritten in place, dropped, or new ones put before a node or at
-// the end, and the master directory is linked anew in one more pass when
-// anything is dropped or put before a node.
+// the end. New members go in right before their namespace's end; the master
+// directory is linked anew in one more pass only when anything is dropped or
+// put before a node of a level.
 struct Merge {
   WadPtr wad;
   // Every name of the patch: the first master node of that name (where a
@@ -382,7 +387,8 @@ struct Merge {
   };
   std::vector<int32_t> frameFirst;
   std::vector<FrameLink> frameLinks;
-  MDirPtr spaceEnd[SpaceCount] = {};  // each namespace's last end marker
+  MDirPtr spaceEnd[SpaceCount] = {};      // each namespace's last end marker
+  MDirPtr spaceEndPrev[SpaceCount] = {};  // the node before it; none at the head
   MDirPtr masterTail = nullptr;
   // The changes.
   bool anyDropped = false;
@@ -466,6 +472,7 @@ struct Merge {
           inside = space;
         } else {
           spaceEnd[SpaceIndex(space)] = n;
+          spaceEndPrev[SpaceIndex(space)] = masterTail;
           if (inside == space) inside = Namespace::None;
         }
       } else {
@@ -586,9 +593,20 @@ struct Merge {
   void Relink() {
     MDirPtr head = MasterDir;
     MDirPtr* tail = masterTail ? &masterTail->next : &head;
-    const bool inserted =
-        !before.empty() || !beforeEnd[0].empty() || !beforeEnd[1].empty() || !beforeEnd[2].empty();
-    if (anyDropped || inserted) {
+    if (!anyDropped && before.empty()) {
+      // Only new members before the namespaces' ends: each run is spliced in
+      // after the node before its end, and the rest of the master directory
+      // is left as it is.
+      for (int s = 0; s < SpaceCount; s++) {
+        if (beforeEnd[s].empty()) continue;
+        MDirPtr* link = spaceEndPrev[s] ? &spaceEndPrev[s]->next : &head;
+        for (MDirPtr m : beforeEnd[s]) {
+          *link = m;
+          link = &m->next;
+        }
+        *link = spaceEnd[s];
+      }
+    } else {
       head = nullptr;
       tail = &head;
       for (MDirPtr n = MasterDir, next; n; n = next) {
