@@ -327,12 +327,14 @@ std::vector<Part> ScanPatch(WadPtr wad) {
 struct SpriteView {
   char frame, rotation;
 };
-int SpriteViews(const char name[8], SpriteView views[2]) {
-  const size_t len = strnlen(name, 8);
+// The views a sprite's name (as NameKey makes it) names.
+int SpriteViews(uint64_t key, SpriteView views[2]) {
+  auto at = [key](int i) { return static_cast<char>((key >> (8 * i)) & 0xFF); };
+  const int len = KeyLength(key);
   if (len < 6) return 0;
-  views[0] = {name[4], name[5]};
+  views[0] = {at(4), at(5)};
   if (len < 8) return 1;
-  views[1] = {name[6], name[7]};
+  views[1] = {at(6), at(7)};
   return 2;
 }
 // A patch's view takes the place of the master directory's view of the same
@@ -341,13 +343,9 @@ bool Covers(SpriteView patch, SpriteView master) {
   return patch.frame == master.frame &&
          (patch.rotation == master.rotation || patch.rotation == '0' || master.rotation == '0');
 }
-uint64_t FrameKey(const char name[8], char frame) {
-  char key[8] = {};
-  std::memcpy(key, name, 4);
-  key[4] = frame;
-  uint64_t k;
-  std::memcpy(&k, key, 8);
-  return k;
+// A sprite's four letters and one of its frames, as a key.
+uint64_t FrameKey(uint64_t key, char frame) {
+  return (key & 0xFFFFFFFFull) | uint64_t{static_cast<uint8_t>(frame)} << 32;
 }
 
 // ---------------------------------------------------------------------------
@@ -404,15 +402,14 @@ struct Merge {
         names(counts[0] + counts[1] + counts[2] + counts[SpaceCount]),
         frames(2 * counts[SpriteIndex]) {
     for (const Part& part : parts) {
-      const char* name = wad->directory[part.first].name;
       if (part.kind == PartKind::Level || part.kind == PartKind::Member ||
           (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
         names.Insert(part.key);
       if (part.kind != PartKind::Member) continue;
       SpriteView views[2];
       if (part.space == Namespace::SpriteSpace)
-        for (int v = 0, n = SpriteViews(name, views); v < n; v++)
-          frames.Insert(FrameKey(name, views[v].frame));
+        for (int v = 0, n = SpriteViews(part.key, views); v < n; v++)
+          frames.Insert(FrameKey(part.key, views[v].frame));
     }
     named.resize(names.Size());
     for (int k = 0; k < SpaceCount; k++) beforeEnd[k].reserve(counts[k]);
@@ -436,11 +433,11 @@ struct Merge {
     n.lastPlain = plain;
     if (space != Namespace::None) n.member[SpaceIndex(space)] = node;
   }
-  void NoteFrames(MDirPtr node) {
+  void NoteFrames(MDirPtr node, uint64_t key) {
     if (frames.Size() == 0) return;
     SpriteView views[2];
-    for (int v = 0, n = SpriteViews(node->dir.name, views); v < n; v++) {
-      const int32_t at = frames.Find(FrameKey(node->dir.name, views[v].frame));
+    for (int v = 0, n = SpriteViews(key, views); v < n; v++) {
+      const int32_t at = frames.Find(FrameKey(key, views[v].frame));
       if (at < 0) continue;
       frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
       frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
@@ -479,7 +476,7 @@ struct Merge {
         const bool marker = IsMarkerKey(key);
         const bool member = inside != Namespace::None && !marker;
         NoteName(n, key, inside == Namespace::None && !marker, member ? inside : Namespace::None);
-        if (member && inside == Namespace::SpriteSpace) NoteFrames(n);
+        if (member && inside == Namespace::SpriteSpace) NoteFrames(n, key);
       }
       masterTail = n;
       n = n->next;
@@ -545,17 +542,17 @@ struct Merge {
       return;
     }
     SpriteView views[2];
-    const int n = SpriteViews(name, views);
+    const int n = SpriteViews(part.key, views);
     covered.clear();
     for (int v = 0; v < n; v++) {
-      const int32_t at = frames.Find(FrameKey(name, views[v].frame));
+      const int32_t at = frames.Find(FrameKey(part.key, views[v].frame));
       for (int32_t link = at < 0 ? -1 : frameFirst[static_cast<size_t>(at)]; link >= 0;
            link = frameLinks[static_cast<size_t>(link)].next) {
         MDirPtr m = frameLinks[static_cast<size_t>(link)].node;
         if (Dropped(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
         if (std::find(covered.begin(), covered.end(), m) != covered.end()) continue;
         SpriteView theirs[2];
-        const int t = SpriteViews(m->dir.name, theirs);
+        const int t = SpriteViews(NameKey(m->dir.name), theirs);
         bool hit = false;
         for (int k = 0; k < t; k++) hit = hit || Covers(views[v], theirs[k]);
         if (hit) covered.push_back(m);
@@ -571,7 +568,7 @@ struct Merge {
       for (size_t k = 1; k < covered.size(); k++) Drop(covered[k]);
     }
     *slot = node;
-    NoteFrames(node);
+    NoteFrames(node, part.key);
   }
 
   void LayPlain(const Part& part) {
