@@ -77,8 +77,16 @@ constexpr uint64_t LevelEntryKeys[LevelEntries] = {
     Key(LevelEntryNames[10]),
 };
 
+// Whether a name holds an underscore, as every marker's does: one test of all
+// eight bytes, which sets most names aside before any closer look.
+bool HasUnderscore(uint64_t key) {
+  const uint64_t x = key ^ 0x5F5F5F5F5F5F5F5Full;
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
 // Markers inside a namespace, such as F1_START and F2_END, are no members.
 bool IsMarkerKey(uint64_t key) {
+  if (!HasUnderscore(key)) return false;
   const int len = KeyLength(key);
   constexpr uint64_t start = Key("_START"), end = Key("_END");
   return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
@@ -137,7 +145,7 @@ constexpr NamespaceNames Namespaces[] = {
 // NamespaceMarker for a name's key.
 bool NamespaceMarkerKey(uint64_t key, Namespace& space, bool& start) {
   const char first = static_cast<char>(key & 0xFF);
-  if (first != 'F' && first != 'S' && first != 'P') return false;
+  if ((first != 'F' && first != 'S' && first != 'P') || !HasUnderscore(key)) return false;
   for (const NamespaceNames& n : Namespaces)
     for (int k = 0; k < 2; k++)
       if (key == n.startKeys[k] || key == n.endKeys[k]) {
@@ -161,25 +169,30 @@ class NameIndex {
   // The key's number, or -1 when it is not in the index.
   int32_t Find(uint64_t key) const {
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (numbers_[s] < 0) return -1;
-      if (keys_[s] == key) return numbers_[s];
+      if (slots_[s].number < 0) return -1;
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
   // The key's number, given it now when it had none.
   int32_t Insert(uint64_t key) {
-    if (8 * (size_ + 1) > 5 * keys_.size()) Grow();
+    if (8 * (size_ + 1) > 5 * slots_.size()) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
-      if (numbers_[s] < 0) {
-        keys_[s] = key;
-        numbers_[s] = static_cast<int32_t>(size_++);
-        return numbers_[s];
+      if (slots_[s].number < 0) {
+        slots_[s] = {key, static_cast<int32_t>(size_++)};
+        return slots_[s].number;
       }
-      if (keys_[s] == key) return numbers_[s];
+      if (slots_[s].key == key) return slots_[s].number;
     }
   }
   size_t Size() const { return size_; }
 
  private:
+  // A key and its number side by side, so that a probe reads one place; a
+  // negative number marks a free slot.
+  struct Entry {
+    uint64_t key;
+    int32_t number;
+  };
   size_t Slot(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
@@ -190,24 +203,20 @@ class NameIndex {
       n *= 2;
       shift_--;
     }
-    keys_.assign(n, 0);
-    numbers_.assign(n, -1);
+    slots_.assign(n, Entry{0, -1});
     mask_ = n - 1;
   }
   void Grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<int32_t> numbers = std::move(numbers_);
-    Resize(2 * keys.size());
-    for (size_t k = 0; k < keys.size(); k++) {
-      if (numbers[k] < 0) continue;
-      size_t s = Slot(keys[k]);
-      while (numbers_[s] >= 0) s = (s + 1) & mask_;
-      keys_[s] = keys[k];
-      numbers_[s] = numbers[k];
+    std::vector<Entry> old = std::move(slots_);
+    Resize(2 * old.size());
+    for (const Entry& e : old) {
+      if (e.number < 0) continue;
+      size_t s = Slot(e.key);
+      while (slots_[s].number >= 0) s = (s + 1) & mask_;
+      slots_[s] = e;
     }
   }
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> numbers_;
+  std::vector<Entry> slots_;
   size_t mask_ = 0, size_ = 0;
   int shift_ = 60;
 };
@@ -318,12 +327,14 @@ std::vector<Part> ScanPatch(WadPtr wad) {
 struct SpriteView {
   char frame, rotation;
 };
-int SpriteViews(const char name[8], SpriteView views[2]) {
-  const size_t len = strnlen(name, 8);
+// The views a sprite's name (as NameKey makes it) names.
+int SpriteViews(uint64_t key, SpriteView views[2]) {
+  auto at = [key](int i) { return static_cast<char>((key >> (8 * i)) & 0xFF); };
+  const int len = KeyLength(key);
   if (len < 6) return 0;
-  views[0] = {name[4], name[5]};
+  views[0] = {at(4), at(5)};
   if (len < 8) return 1;
-  views[1] = {name[6], name[7]};
+  views[1] = {at(6), at(7)};
   return 2;
 }
 // A patch's view takes the place of the master directory's view of the same
@@ -332,13 +343,9 @@ bool Covers(SpriteView patch, SpriteView master) {
   return patch.frame == master.frame &&
          (patch.rotation == master.rotation || patch.rotation == '0' || master.rotation == '0');
 }
-uint64_t FrameKey(const char name[8], char frame) {
-  char key[8] = {};
-  std::memcpy(key, name, 4);
-  key[4] = frame;
-  uint64_t k;
-  std::memcpy(&k, key, 8);
-  return k;
+// A sprite's four letters and one of its frames, as a key.
+uint64_t FrameKey(uint64_t key, char frame) {
+  return (key & 0xFFFFFFFFull) | uint64_t{static_cast<uint8_t>(frame)} << 32;
 }
 
 // ---------------------------------------------------------------------------
@@ -353,8 +360,9 @@ bool Dropped(MDirPtr node) { return node->wadfile == nullptr; }
 // pass over the master directory then notes, for those names only, where
 // the master directory has them. The changes are made with what was noted:
 // nodes overwritten in place, dropped, or new ones put before a node or at
-// the end, and the master directory is linked anew in one more pass when
-// anything is dropped or put before a node.
+// the end. New members go in right before their namespace's end; the master
+// directory is linked anew in one more pass only when anything is dropped or
+// put before a node of a level.
 struct Merge {
   WadPtr wad;
   // Every name of the patch: the first master node of that name (where a
@@ -377,7 +385,8 @@ struct Merge {
   };
   std::vector<int32_t> frameFirst;
   std::vector<FrameLink> frameLinks;
-  MDirPtr spaceEnd[SpaceCount] = {};  // each namespace's last end marker
+  MDirPtr spaceEnd[SpaceCount] = {};      // each namespace's last end marker
+  MDirPtr spaceEndPrev[SpaceCount] = {};  // the node before it; none at the head
   MDirPtr masterTail = nullptr;
   // The changes.
   bool anyDropped = false;
@@ -393,15 +402,14 @@ struct Merge {
         names(counts[0] + counts[1] + counts[2] + counts[SpaceCount]),
         frames(2 * counts[SpriteIndex]) {
     for (const Part& part : parts) {
-      const char* name = wad->directory[part.first].name;
       if (part.kind == PartKind::Level || part.kind == PartKind::Member ||
           (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
         names.Insert(part.key);
       if (part.kind != PartKind::Member) continue;
       SpriteView views[2];
       if (part.space == Namespace::SpriteSpace)
-        for (int v = 0, n = SpriteViews(name, views); v < n; v++)
-          frames.Insert(FrameKey(name, views[v].frame));
+        for (int v = 0, n = SpriteViews(part.key, views); v < n; v++)
+          frames.Insert(FrameKey(part.key, views[v].frame));
     }
     named.resize(names.Size());
     for (int k = 0; k < SpaceCount; k++) beforeEnd[k].reserve(counts[k]);
@@ -425,11 +433,11 @@ struct Merge {
     n.lastPlain = plain;
     if (space != Namespace::None) n.member[SpaceIndex(space)] = node;
   }
-  void NoteFrames(MDirPtr node) {
+  void NoteFrames(MDirPtr node, uint64_t key) {
     if (frames.Size() == 0) return;
     SpriteView views[2];
-    for (int v = 0, n = SpriteViews(node->dir.name, views); v < n; v++) {
-      const int32_t at = frames.Find(FrameKey(node->dir.name, views[v].frame));
+    for (int v = 0, n = SpriteViews(key, views); v < n; v++) {
+      const int32_t at = frames.Find(FrameKey(key, views[v].frame));
       if (at < 0) continue;
       frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
       frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
@@ -461,13 +469,14 @@ struct Merge {
           inside = space;
         } else {
           spaceEnd[SpaceIndex(space)] = n;
+          spaceEndPrev[SpaceIndex(space)] = masterTail;
           if (inside == space) inside = Namespace::None;
         }
       } else {
         const bool marker = IsMarkerKey(key);
         const bool member = inside != Namespace::None && !marker;
         NoteName(n, key, inside == Namespace::None && !marker, member ? inside : Namespace::None);
-        if (member && inside == Namespace::SpriteSpace) NoteFrames(n);
+        if (member && inside == Namespace::SpriteSpace) NoteFrames(n, key);
       }
       masterTail = n;
       n = n->next;
@@ -533,17 +542,17 @@ struct Merge {
       return;
     }
     SpriteView views[2];
-    const int n = SpriteViews(name, views);
+    const int n = SpriteViews(part.key, views);
     covered.clear();
     for (int v = 0; v < n; v++) {
-      const int32_t at = frames.Find(FrameKey(name, views[v].frame));
+      const int32_t at = frames.Find(FrameKey(part.key, views[v].frame));
       for (int32_t link = at < 0 ? -1 : frameFirst[static_cast<size_t>(at)]; link >= 0;
            link = frameLinks[static_cast<size_t>(link)].next) {
         MDirPtr m = frameLinks[static_cast<size_t>(link)].node;
         if (Dropped(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
         if (std::find(covered.begin(), covered.end(), m) != covered.end()) continue;
         SpriteView theirs[2];
-        const int t = SpriteViews(m->dir.name, theirs);
+        const int t = SpriteViews(NameKey(m->dir.name), theirs);
         bool hit = false;
         for (int k = 0; k < t; k++) hit = hit || Covers(views[v], theirs[k]);
         if (hit) covered.push_back(m);
@@ -559,7 +568,7 @@ struct Merge {
       for (size_t k = 1; k < covered.size(); k++) Drop(covered[k]);
     }
     *slot = node;
-    NoteFrames(node);
+    NoteFrames(node, part.key);
   }
 
   void LayPlain(const Part& part) {
@@ -581,19 +590,31 @@ struct Merge {
   void Relink() {
     MDirPtr head = MasterDir;
     MDirPtr* tail = masterTail ? &masterTail->next : &head;
-    const bool inserted =
-        !before.empty() || !beforeEnd[0].empty() || !beforeEnd[1].empty() || !beforeEnd[2].empty();
-    if (anyDropped || inserted) {
+    if (!anyDropped && before.empty()) {
+      // Only new members before the namespaces' ends: each run is spliced in
+      // after the node before its end, and the rest of the master directory
+      // is left as it is.
+      for (int s = 0; s < SpaceCount; s++) {
+        if (beforeEnd[s].empty()) continue;
+        MDirPtr* link = spaceEndPrev[s] ? &spaceEndPrev[s]->next : &head;
+        for (MDirPtr m : beforeEnd[s]) {
+          *link = m;
+          link = &m->next;
+        }
+        *link = spaceEnd[s];
+      }
+    } else {
       head = nullptr;
       tail = &head;
       for (MDirPtr n = MasterDir, next; n; n = next) {
         next = n->next;
-        for (int s = 0; s < SpaceCount; s++)
-          if (n == spaceEnd[s])
-            for (MDirPtr m : beforeEnd[s]) {
-              *tail = m;
-              tail = &m->next;
-            }
+        if (n == spaceEnd[0] || n == spaceEnd[1] || n == spaceEnd[2])
+          for (int s = 0; s < SpaceCount; s++)
+            if (n == spaceEnd[s])
+              for (MDirPtr m : beforeEnd[s]) {
+                *tail = m;
+                tail = &m->next;
+              }
         if (!before.empty())
           if (auto it = before.find(n); it != before.end())
             for (MDirPtr m : it->second) {
