@@ -244,5 +244,3 @@ void RemoveScratchFile(const char* name) {
       return;
     }
 }
-
-void RemoveTemporaryOutputFiles() { RemoveTempSlotFiles(); }

@@ -19,11 +19,7 @@ void DiscardOutputFiles();           // closes and removes every uncommitted one
 const char* OutputFileTempName(FILE* file);
 // A new empty scratch file in the folder of `target`, for another program to
 // write; it is removed by RemoveScratchFile, or by DiscardOutputFiles on a
-// fatal error (and by RemoveTemporaryOutputFiles on a stop signal). Returns
+// fatal error (and by the stop signals' clean-up, StopCleanup). Returns
 // its name, or nullptr when it cannot be made.
 const char* CreateScratchFile(const char* target);
 void RemoveScratchFile(const char* name);
-// Removes the temporary file of every uncommitted output file and every
-// scratch file, leaving their streams alone. Async-signal-safe: the stop
-// signals' clean-up does the same.
-void RemoveTemporaryOutputFiles();
