@@ -1,0 +1,84 @@
+// Drawing and reshaping the level's lines and sectors: new lines drawn into
+// the map (split where they cross, merged where they run along a line,
+// sectors and sides worked out from the closed areas), lines split and
+// flipped, and vertexes, lines and sectors deleted with what they joined put
+// together again.
+//
+// Every change goes through the level-edit layer (level/edit.h), and each
+// operation here is one undo step holding every record it touched: it opens
+// its own step, or adds to the one already open. After each, the lines form
+// a planar graph: no two lines cross except at a shared vertex, no two
+// vertexes share a position, no line has zero length, no two lines join the
+// same two vertexes, every sector's lines close, and the front side of every
+// one-sided line faces its sector. An operation that cannot keep that, that
+// would take a record count past 32767 or a point outside -32768...32767, or
+// that would have to use records whose indices are out of range, is refused:
+// it gives false (or Refused) and changes nothing; the editor beeps.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "level/linegrid.h"
+
+// What a new sector and a new wall are made of.
+inline constexpr int16_t NewSectorFloor = 0, NewSectorCeiling = 128, NewSectorLight = 160;
+inline constexpr char NewSectorFloorFlat[] = "FLOOR4_8";
+inline constexpr char NewSectorCeilingFlat[] = "CEIL3_5";
+inline constexpr char NewWallTexture[] = "STARTAN3";
+
+// ---- Drawing (level/draw.cpp) ----
+
+// A point of a drawing: at an existing vertex (`vertex` >= 0, `at` its
+// position), on an existing line, which is split there (`line` >= 0; `at`
+// need not lie exactly on it: the line then bends through it), or free
+// (both -1). The editor picks which from the pointer.
+struct DrawPoint {
+  MapPoint at;
+  int32_t vertex = -1;
+  int32_t line = -1;
+};
+
+// True when adding the lines from point to point of `points` (the last back
+// to the first when they are the same point) would close an area that was
+// not closed before: the drawing is then complete. Changes nothing.
+bool DrawingClosesArea(std::span<const DrawPoint> points);
+
+enum class DrawOutcome : uint8_t {
+  Drawn,          // the lines and what they close are in the level
+  ClosedNothing,  // the lines lay in the void and closed no area: nothing changed
+  Refused,        // nothing changed
+};
+// Adds the lines from point to point (the last back to the first when they
+// are the same point) with everything they make, as one undo step.
+DrawOutcome DrawShape(std::span<const DrawPoint> points);
+
+// Splits line `line` at `at` (a new vertex there, or the vertex already
+// there): the line keeps its first half, a new line takes the second with
+// the same flags, special, tag and sides' textures, offsets advanced so that
+// the textures run on. Gives the new line's index, or -1 when refused.
+int SplitLineDef(int line, MapPoint at);
+
+// ---- Reshaping (level/reshape.cpp) ----
+
+// Swaps the line's start and end vertexes and its two sides, so that each
+// side stays with its sector. False for a one-sided line.
+bool FlipLineDef(int line);
+
+// Deletes the vertex: with exactly two lines, the two become one line;
+// otherwise its lines go too.
+bool DeleteVertexJoining(int vertex);
+// Deletes the line; when it had sectors on both sides, the two become one
+// (the front side's).
+bool DeleteLineDefJoining(int line);
+// Deletes the sector: its lines that border only the void go, its lines
+// shared with another sector become one-sided lines of that sector.
+bool DeleteSectorJoining(int sector);
+// The dragged vertex `vertex` dropped onto vertex `onto`: the two become
+// one, the lines between them go, and lines that become the same line merge.
+bool MergeVertexes(int vertex, int onto);
+
+// Removes the vertexes, sides and sectors nothing refers to any more, and
+// renumbers every reference to the records behind them. Part of the undo
+// step that is open.
+void RemoveUnusedRecords();
