@@ -144,6 +144,7 @@ TEST_F(PromptTest, HelpListsTheCommandsForTheMainWadsKind) {
        "                                          a patch wad file\n"
        "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
        "M[aster] [outfile]                -- to list the master directory\n"
+       "N[ew] <game> <level> <WadFile>    -- to edit a new, empty game level\n"
        "P[lay] <game> <level>             -- to try a game level in a DOOM engine\n"
        "Q[uit]                            -- to quit\n"
        "W[ads]                            -- to display the open wads\n"},
@@ -155,6 +156,7 @@ TEST_F(PromptTest, HelpListsTheCommandsForTheMainWadsKind) {
        "                                          a patch wad file\n"
        "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"
        "M[aster] [outfile]                -- to list the master directory\n"
+       "N[ew] <map> <WadFile>             -- to edit a new, empty game level\n"
        "P[lay] <map>                      -- to try a game level in a DOOM engine\n"
        "Q[uit]                            -- to quit\n"
        "W[ads]                            -- to display the open wads\n"},

@@ -200,8 +200,10 @@ int GetLevelNumbers(char* words[], int16_t* game, int16_t* level) {
   return 2;
 }
 
-// Each command is given the words after the command word, ended by nullptr.
-void EditCommand(char* words[]) {
+// EDIT and NEW: the level's numbers and the patch file, checked alike; NEW
+// (`empty`) starts from an empty level in that slot, which the master
+// directory need not hold.
+void EditOrNewLevel(char* words[], bool empty) {
   int16_t game, level;
   int used = GetLevelNumbers(words, &game, &level);
   if (!used) return;
@@ -211,7 +213,9 @@ void EditCommand(char* words[]) {
     return;
   }
   // "edit 1 1 x.wad": a file named 1 alone is still a name ("edit 1 1").
-  if (RefuseEpisodeForm(IsNumberWord(dest) && words[used + 1], "E[dit] <map> <WadFile>")) return;
+  if (RefuseEpisodeForm(IsNumberWord(dest) && words[used + 1],
+                        empty ? "N[ew] <map> <WadFile>" : "E[dit] <map> <WadFile>"))
+    return;
   // The patch of this level that an earlier EDIT saved (or that was opened)
   // may be saved again; it is written beside and put in place as any file.
   const LevelName levelName(game, level);
@@ -221,14 +225,20 @@ void EditCommand(char* words[]) {
     std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", dest);
     return;
   }
-  // A level a patch brought in another format is carried, not edited.
-  if (MDirPtr marker = FindMasterDir(MasterDir, name))
+  // A level a patch brought in another format is carried, not edited; a new
+  // level reads nothing of it and takes its slot.
+  if (MDirPtr marker = empty ? nullptr : FindMasterDir(MasterDir, name))
     if (const char* entry = OtherLevelFormat(marker)) {
       std::printf("[Level %s is not in DOOM format (it has a %s entry).]\n", name, entry);
       return;
     }
-  EditLevel(game, level, dest);
+  EditLevel(game, level, dest, empty);
 }
+
+// Each command is given the words after the command word, ended by nullptr.
+void EditCommand(char* words[]) { EditOrNewLevel(words, false); }
+
+void NewCommand(char* words[]) { EditOrNewLevel(words, true); }
 
 void PlayCommand(char* words[]) {
   int16_t game, level;
@@ -330,6 +340,9 @@ constexpr PromptCommand PromptCommands[] = {
      "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n", nullptr},
     {"MASTER", "M", MasterCommand, false,
      "M[aster] [outfile]                -- to list the master directory\n", nullptr},
+    {"NEW", "N", NewCommand, false,
+     "N[ew] <game> <level> <WadFile>    -- to edit a new, empty game level\n",
+     "N[ew] <map> <WadFile>             -- to edit a new, empty game level\n"},
     {"PLAY", "P", PlayCommand, false,
      "P[lay] <game> <level>             -- to try a game level in a DOOM engine\n",
      "P[lay] <map>                      -- to try a game level in a DOOM engine\n"},

@@ -28,7 +28,9 @@ enum ObjectType : int {
 // level as the patch `dest` when the user quits with Q after a change, and
 // lays that patch over the master directory. A patch that cannot be made
 // where it is named is refused with one line before anything is loaded.
-void EditLevel(int16_t game, int16_t level, const char* dest);
+// `empty` (NEW): the run starts from an empty level in that slot instead of
+// the level the master directory holds, which need not be there.
+void EditLevel(int16_t game, int16_t level, const char* dest, bool empty = false);
 // Ctrl-S: saves the level being edited to its patch file now, as Q does; the
 // file is laid over the master directory when the edit ends, however it ends.
 void SaveLevelInPlace();

@@ -73,7 +73,7 @@ const char* SavedInPlaceTo() {
                                                                                  : nullptr;
 }
 
-void EditLevel(int16_t game, int16_t level, const char* dest) {
+void EditLevel(int16_t game, int16_t level, const char* dest, bool empty) {
   if (!PatchCanBeWritten(dest)) return;
   const size_t length = strlen(dest) + 1;
   char* outfile = static_cast<char*>(GetMemory(length));
@@ -84,7 +84,10 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
   DeferStopSignals(true);
   EditFile = outfile;
   SavedInPlace = false;
-  ReadLevelData(game, level);
+  if (empty)
+    StartEmptyLevel(game, level);
+  else
+    ReadLevelData(game, level);
   ReadTextureNames();
   StartRecovery(outfile);
   InitGfx();
@@ -116,7 +119,7 @@ void EditLevel(int16_t game, int16_t level, const char* dest) {
     saved->next = SavedNames;
     saved->name = outfile;
     SavedNames = saved;
-    OpenPatchWad(outfile);
+    OpenPatchWad(outfile, empty);
   } else {
     FreeMemory(outfile);
   }

@@ -2,6 +2,7 @@
 // snapshot and the derived entries held after a rebuild.
 #include "level/level.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -211,6 +212,31 @@ void ReadLevelData(int16_t game, int16_t level) {
   // first save builds the derived data.
   TheLevel.SavedGeometry.stale =
       TheLevel.NumLineDefs > 0 && (TheLevel.NumSegs == 0 || TheLevel.NumSSectors == 0);
+}
+
+namespace {
+// The marker and the ten entries of an empty level, each of no bytes and in
+// no file: what SaveLevelData and the recovery copy find after the marker of
+// a level started by StartEmptyLevel, in place of the master directory's.
+MasterDirectory EmptyLevelNodes[LevelEntries];
+}  // namespace
+
+void StartEmptyLevel(int16_t game, int16_t level) {
+  AtFatalError(ForgetLevelData);
+  const LevelName levelName(game, level);
+  std::printf("Starting an empty level %s.\n", levelName.c_str());
+  for (int n = 0; n < LevelEntries; n++) {
+    MasterDirectory& node = EmptyLevelNodes[n];
+    node = MasterDirectory{};
+    node.next = n + 1 < LevelEntries ? &EmptyLevelNodes[n + 1] : nullptr;
+    const char* name = n == EntryMarker ? levelName.c_str() : LevelEntryNames[n];
+    std::memcpy(node.dir.name, name, std::min(std::strlen(name), sizeof node.dir.name));
+  }
+  TheLevel.Level = &EmptyLevelNodes[EntryMarker];
+  TheLevel.MinX = TheLevel.MinY = -EmptyLevelReach;
+  TheLevel.MaxX = TheLevel.MaxY = EmptyLevelReach;
+  // Nothing drawn yet: the first save with lines builds the nodes.
+  MarkLevelGeometrySaved();
 }
 
 void ForgetLevelData() {

@@ -67,6 +67,13 @@ extern LoadedLevel TheLevel;
 // A level is named by its episode `game` and map `level` (ExMy), or, with
 // `game` 0, by its map number alone (MAPnn, DOOM II).
 void ReadLevelData(int16_t game, int16_t level);
+// NEW: an empty level in the same slot, with no records at all, whether the
+// master directory holds that level or not. It is saved as a loaded level
+// is: its marker is the slot's name, and its derived entries are empty until
+// the node builder makes them from the lines drawn. Its bounds are the
+// editor's scrolling limits, EmptyLevelReach around the map point (0, 0).
+void StartEmptyLevel(int16_t game, int16_t level);
+inline constexpr int16_t EmptyLevelReach = 4096;
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
 // Writes the level as SaveLevelData does (the three unloaded entries copied

@@ -47,16 +47,18 @@ struct LevelPart {
   MDirPtr copy;                              // the entry copied, when `data` is nullptr
 };
 
+LevelPart Empty(const char* name) { return {name, 0, nullptr, 0, nullptr, nullptr}; }
+
 // NODES, REJECT or BLOCKMAP, named as the node that stands at its place:
 // as rebuilt at an earlier save of this edit, which goes with the segments
 // and sub-sectors in memory, or else as the master directory has it.
 LevelPart Derived(const MDirPtr nodes[LevelEntries], LevelEntry n) {
   if (const HeldEntry* held = HeldAt(n))
     return {nodes[n]->dir.name, held->size, held->bytes, 0, nullptr, nullptr};
+  // An empty level's entries are in no file: they hold nothing.
+  if (!nodes[n]->wadfile) return Empty(nodes[n]->dir.name);
   return {nodes[n]->dir.name, nodes[n]->dir.size, nullptr, 0, nullptr, nodes[n]};
 }
-
-LevelPart Empty(const char* name) { return {name, 0, nullptr, 0, nullptr, nullptr}; }
 
 template <class T>
 LevelPart Records(LevelEntry n, const T* records, int16_t count) {

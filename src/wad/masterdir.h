@@ -27,7 +27,9 @@ void OpenMainWad(const char* filename);
 // The file OpenMainWad opens for `name`: `name` itself, or the first file of
 // that name in the folders searched. Valid until CloseWadFiles.
 const char* FindMainWadFile(const char* name);
-void OpenPatchWad(const char* filename);
+// `newLevels`: a level the master directory lacks is added at its end (a
+// level NEW made in a slot the main WAD does not fill) instead of refused.
+void OpenPatchWad(const char* filename, bool newLevels = false);
 void CloseWadFiles();
 MDirPtr FindMasterDir(MDirPtr from, const char* name);
 

@@ -506,6 +506,11 @@ struct Merge {
   }
 
   void LayLevel(const Part& part, MDirPtr marker) {
+    if (!marker) {
+      // A level new to the master directory: at its end.
+      for (int32_t k = 0; k < part.count; k++) atEnd.push_back(NewNode(part.first + k));
+      return;
+    }
     std::vector<MDirPtr> slot;
     MDirPtr n = marker;
     for (int k = MasterLevelLength(marker); k > 0 && n; k--, n = n->next) slot.push_back(n);
@@ -686,7 +691,7 @@ const char* OtherLevelFormat(MDirPtr marker) {
   return nullptr;
 }
 
-void MergePatchWad(WadPtr wad) {
+void MergePatchWad(WadPtr wad, bool newLevels) {
   const std::vector<Part> parts = ScanPatch(wad);
   // The members of each namespace, and the other names, size the indexes.
   size_t counts[SpaceCount + 1] = {};
@@ -703,10 +708,11 @@ void MergePatchWad(WadPtr wad) {
     if (part.kind != PartKind::Level) continue;
     WadName level(wad->directory[part.first].name);
     Merge::Named* known = merge.FindNamed(part.key);
-    if (!known || !known->first)
+    const bool slotFound = known && known->first;
+    if (!slotFound && !newLevels)
       ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), wad->filename);
-    MDirPtr marker = known->first;
-    if (MasterLevelLength(marker) < LevelEntries &&
+    MDirPtr marker = slotFound ? known->first : nullptr;
+    if (marker && MasterLevelLength(marker) < LevelEntries &&
         !(marker->next && NameIs(marker->next->dir.name, TextMapKey)))
       ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
                 level.c_str(), wad->filename);

@@ -34,8 +34,9 @@ const char* OtherLevelFormat(MDirPtr marker);
 // Merges the open patch `wad` into the master directory. Everything it
 // holds is checked, and each level found in the master directory, before
 // the master directory changes; a patch that cannot be merged is a fatal
-// error.
-void MergePatchWad(WadPtr wad);
+// error. With `newLevels`, a level not in the master directory is added at
+// its end instead.
+void MergePatchWad(WadPtr wad, bool newLevels = false);
 
 // What an open patch holds, for WADS: its levels' names in file order, and
 // the number of its entries that belong to no level. `oneLevel`: the patch

@@ -310,11 +310,11 @@ void OpenMainWad(const char* named) {
   NumEpisodes = fourth ? 4 : 3;
 }
 
-void OpenPatchWad(const char* filename) {
+void OpenPatchWad(const char* filename, bool newLevels) {
   std::printf("Loading patch WAD file: %s...\n", filename);
   WadPtr wad = BasicWadOpen(filename);
   if (std::memcmp(wad->type, "PWAD", 4) != 0) ProgError("\"%s\" is not a patch WAD file", filename);
-  MergePatchWad(wad);
+  MergePatchWad(wad, newLevels);
 }
 
 void CloseWadFiles() {
