@@ -534,3 +534,104 @@ TEST_F(EditSessionTest, SigtermDuringAnEditLeavesARecoveryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// NEW in the real program on Freedoom's IWADs: the editor opens on an empty
+// level (a click in the middle puts the default thing at the map point
+// (0, 0)), Q saves a patch holding the slot's marker and that thing alone,
+// which WADS and MASTER show laid over and EDIT reads again; Q with nothing
+// made writes nothing.
+struct NewCase {
+  const char* wad;
+  std::string words;  // the level's words
+  std::string level;  // its marker
+  std::string wadsLine;
+};
+
+TEST_F(EditSessionTest, NewLevelIsMadeSavedLaidOverAndEditedAgain) {
+  const NewCase cases[] = {
+      {FREEDOOM_WAD, "1 1", "E1M1",
+       "new.wad               PWAD  (Patch wad file for game 1 level 1)\n"},
+      {FREEDOOM2_WAD, "1", "MAP01", "new.wad               PWAD  (Patch wad file for map 01)\n"},
+  };
+  for (const NewCase& c : cases) {
+    SCOPED_TRACE(c.wad);
+    if (!fs::exists(c.wad)) continue;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Session s(dir_, {c.wad});
+    ASSERT_TRUE(s.Started());
+    s.ReadUntil(Prompt);
+
+    s.Send("new " + c.words + " nothing.wad\n");
+    {
+      EditorWindow w;
+      ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
+      w.Key("q");
+    }
+    EXPECT_EQ(s.ReadUntil(Prompt), "\nStarting an empty level " + c.level +
+                                       ".\nNo changes made, file \"nothing.wad\" not saved.\n" +
+                                       Prompt);
+    EXPECT_FALSE(fs::exists(dir_ / "nothing.wad"));
+
+    s.Send("N " + c.words + " new.wad\n");
+    {
+      EditorWindow w;
+      ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
+      w.Click(319, 239);
+      w.Key("q");
+    }
+    EXPECT_EQ(s.ReadUntil(Prompt), "\nStarting an empty level " + c.level +
+                                       ".\nSaving data to \"new.wad\"...\nLoading patch WAD "
+                                       "file: new.wad...\n" +
+                                       Prompt);
+    const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "new.wad");
+    fixture::Wad expected;
+    expected.type = "PWAD";
+    expected.AddLevel(c.level, fixture::Things({{0, 0, 270, 3004, 7}}));
+    EXPECT_EQ(saved.type, "PWAD");
+    ASSERT_EQ(saved.entries.size(), 11u);
+    for (size_t n = 0; n < 11; n++) {
+      EXPECT_EQ(saved.entries[n].name, expected.entries[n].name);
+      EXPECT_EQ(saved.entries[n].data, expected.entries[n].data) << expected.entries[n].name;
+    }
+    EXPECT_EQ(s.Command("wads"),
+              "\n" + std::string(c.wad) + "  IWAD  (Main wad file)\n" + c.wadsLine + Prompt);
+    // MASTER: the level's eleven lines name the patch, at its offsets.
+    EXPECT_EQ(s.Command("master master.txt"),
+              "\nOutputting master directory to \"master.txt\".\n" + Prompt);
+    const Bytes listed = fixture::ReadFile(dir_ / "master.txt");
+    const std::string listing(listed.begin(), listed.end());
+    std::string lines;
+    for (const fixture::ReadEntry& e : saved.entries) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%-8s  %-20s  %6ld  x%08lx\n", e.name.c_str(), "new.wad",
+                    static_cast<long>(e.size), static_cast<unsigned long>(uint32_t(e.start)));
+      lines += line;
+    }
+    EXPECT_NE(listing.find("\n" + lines), std::string::npos) << listing;
+
+    // EDIT of the level reads the new one: the thing in the middle is there
+    // to be dragged 40 pixels (400 map units) right.
+    s.Send("edit " + c.words + " second.wad\n");
+    {
+      EditorWindow w;
+      ASSERT_TRUE(w.Found()) << "no editor window";
+      w.Drag(319, 239, 359, 239);
+      w.Key("q");
+    }
+    EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level " + c.level +
+                                       ".\nSaving data to \"second.wad\"...\nLoading patch WAD "
+                                       "file: second.wad...\n" +
+                                       Prompt);
+    const fixture::ReadWad second = fixture::ReadWadFile(dir_ / "second.wad");
+    ASSERT_EQ(second.entries.size(), 11u);
+    EXPECT_EQ(second.entries[1].data, fixture::Things({{400, 0, 270, 3004, 7}}));
+    s.Send("quit\n");
+    EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
+    EXPECT_EQ(s.Finish().status, 0);
+  }
+}
+
+}  // namespace
