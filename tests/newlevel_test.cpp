@@ -122,13 +122,15 @@ class NewLevelTest : public testing::Test {
 
   // The prompt in a child, in dir_: the main WAD `main` opened, the lines
   // `input` typed, and `script` queuing the editor's keys for its runs.
-  // The node builder is left out unless `builder` names one.
+  // The node builder is left out; `patches` are opened after the main WAD.
   fixture::RunResult Session(const std::string& main, const std::string& input,
-                             const std::function<void()>& script, const char* builder = "none") {
+                             const std::function<void()>& script,
+                             const std::vector<std::string>& patches = {}) {
     return fixture::RunInChild(dir_, input, [&] {
-      setenv("VARNEL_NODEBUILDER", builder, 1);
+      setenv("VARNEL_NODEBUILDER", "none", 1);
       script();
       OpenMainWad(main.c_str());
+      for (const std::string& patch : patches) OpenPatchWad(patch.c_str());
       MainLoop();
       CloseWadFiles();
     });
@@ -322,6 +324,42 @@ TEST_F(NewLevelTest, AThingMadeIsSavedLaidOverAndEditedAgain) {
     for (size_t n = 2; n < 11; n++) EXPECT_EQ(again.entries[n].data, Bytes()) << n;
     EXPECT_EQ(fixture::ReadFile(dir_ / "main.wad"), main.Build());
   }
+}
+
+// A slot holding a level of another format, which EDIT refuses: NEW reads
+// nothing of it, and its new level takes the slot whole (Hexen's BEHAVIOR
+// goes with the old level), so EDIT reads it afterwards.
+TEST_F(NewLevelTest, ANewLevelTakesTheSlotOfALevelInAnotherFormat) {
+  DoomMain().Write(dir_ / "main.wad");
+  fixture::Wad hexen;
+  hexen.type = "PWAD";
+  hexen.AddLevel("E1M2", fixture::Things({{8, 8, 0, 1, 7}}));
+  hexen.Add("BEHAVIOR", Bytes(16, 1));
+  hexen.Write(dir_ / "hexen.wad");
+  const fixture::RunResult r =
+      Session("main.wad", "E 1 2 no.wad\nN 1 2 new.wad\nE 1 2 again.wad\nM master.txt\n",
+              [] {
+                headless::PushKey(KeyIns);
+                headless::PushKey(KeyQ);
+                headless::PushKey(KeyQ);
+              },
+              {"hexen.wad"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            fixture::Loading("main.wad", {"hexen.wad"}) +
+                Answer("[Level E1M2 is not in DOOM format (it has a BEHAVIOR entry).]\n") +
+                Answer("Starting an empty level E1M2.\nSaving data to \"new.wad\"...\nLoading "
+                       "patch WAD file: new.wad...\n") +
+                Answer("Reading data for level E1M2.\nNo changes made, file \"again.wad\" not "
+                       "saved.\n") +
+                Answer("Outputting master directory to \"master.txt\".\n") +
+                Answer("Goodbye...\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "no.wad"));
+  const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "new.wad");
+  ASSERT_EQ(saved.entries.size(), 11u);
+  EXPECT_EQ(saved.entries[1].data, fixture::Things({{0, 0, 270, 3004, 7}}));
+  EXPECT_EQ(ReadText(dir_ / "master.txt"),
+            MasterListing(fixture::ReadWadFile(dir_ / "main.wad"), "main.wad", saved, "new.wad"));
 }
 
 // An empty level scrolls up to 4096 map units each way from the map point
