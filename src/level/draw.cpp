@@ -767,17 +767,16 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
     }
     walk.sector = walk.sectorBefore;
   }
-  // Areas: one closed in the void is a new sector; of the areas a sector is
-  // split into, the largest keeps it and the others get copies of it, unless
-  // the sector goes on round the drawing (a shape drawn inside it).
+  // Areas: of the areas a sector is split into, the largest keeps it and the
+  // others get copies of it, unless the sector goes on round the drawing (a
+  // shape drawn inside it): then all get copies. The void likewise: an area
+  // closed in the void round which the void goes on becomes a new sector;
+  // of a hole in the level that the drawing splits, the largest part stays
+  // void.
   std::vector<int32_t> fresh;
   for (int32_t w : touched) {
     const Walk& walk = f.walks[size_t(w)];
     if (walk.area2 >= 0) continue;
-    if (walk.sectorBefore < 0) {
-      fresh.push_back(w);
-      continue;
-    }
     bool around = false, largest = true;
     for (int32_t o : touched) {
       const Walk& other = f.walks[size_t(o)];
