@@ -430,6 +430,7 @@ int32_t Root(std::vector<int32_t>& parent, int32_t v) {
 struct Faces {
   std::vector<uint32_t> start;  // per vertex, into out
   std::vector<int32_t> out;     // half-edges leaving each vertex
+  std::vector<int32_t> head;    // per half-edge, the vertex it runs to
   std::vector<uint8_t> sorted;  // per vertex: out sorted by angle
   std::vector<int32_t> walkOf;  // per half-edge, -1 not walked
   std::vector<Walk> walks;
@@ -468,6 +469,14 @@ void BuildFaces(const Model& m, Faces& f) {
     f.out[fill[size_t(v0)]++] = 2 * id;
     f.out[fill[size_t(v1)]++] = 2 * id + 1;
   }
+  f.head.assign(size_t(edges) * 2, -1);
+  for (int32_t id = 0; id < edges; id++) {
+    if (!m.EdgeLive(id)) continue;
+    int32_t v0, v1;
+    m.EdgeEnds(id, v0, v1);
+    f.head[size_t(2 * id)] = v1;
+    f.head[size_t(2 * id + 1)] = v0;
+  }
   f.sorted.assign(vertexes, 0);
   f.walkOf.assign(size_t(edges) * 2, -1);
   f.walks.clear();
@@ -476,13 +485,14 @@ void BuildFaces(const Model& m, Faces& f) {
 // The half-edge after h on the face to its right: at h's end, the first
 // half-edge anticlockwise after the way back.
 int32_t NextHalfEdge(const Model& m, Faces& f, int32_t h) {
-  const int32_t v = ToOf(m, h);
+  const int32_t v = f.head[size_t(h)];
   const auto first = f.out.begin() + f.start[size_t(v)];
   const auto last = f.out.begin() + f.start[size_t(v) + 1];
-  if (!f.sorted[size_t(v)]) {
+  // Two half-edges or fewer are in order whichever way round.
+  if (!f.sorted[size_t(v)] && last - first > 2) {
     const MapPoint at = m.At(v);
     std::sort(first, last, [&](int32_t x, int32_t y) {
-      const MapPoint px = m.At(ToOf(m, x)), py = m.At(ToOf(m, y));
+      const MapPoint px = m.At(f.head[size_t(x)]), py = m.At(f.head[size_t(y)]);
       return AngleBefore({px.x - at.x, px.y - at.y}, {py.x - at.x, py.y - at.y});
     });
     f.sorted[size_t(v)] = 1;
@@ -507,7 +517,7 @@ int32_t WalkFace(const Model& m, Faces& f, int32_t h0) {
     if (f.walkOf[size_t(h)] >= 0 || ++steps > f.out.size()) return -1;
     f.walkOf[size_t(h)] = id;
     w.halfEdges.push_back(h);
-    const MapPoint a = m.At(FromOf(m, h)), b = m.At(ToOf(m, h));
+    const MapPoint a = m.At(f.head[size_t(h ^ 1)]), b = m.At(f.head[size_t(h)]);
     w.area2 += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
     w.minX = std::min(w.minX, b.x), w.maxX = std::max(w.maxX, b.x);
     w.minY = std::min(w.minY, b.y), w.maxY = std::max(w.maxY, b.y);
@@ -938,11 +948,19 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
     if (m.At(x.v0) != m.At(y.v0)) return LessPoint(m.At(x.v0), m.At(y.v0));
     return LessPoint(m.At(x.v1), m.At(y.v1));
   });
-  // Counts: refused when any would pass the limit.
+  // Counts: refused when any would pass the limit. A level line split in k
+  // pieces copies its sides to k - 1 new lines; each piece may gain the side
+  // it lacked, or a copy of a side it shares with another line.
   size_t moreLines = plan.lines.size(), moreSides = 2 * plan.lines.size();
+  SideUses uses;
   for (const Plan::Chain& c : plan.chains) {
-    moreLines += c.vertexes.size() - 2;
-    moreSides += 2 * (c.vertexes.size() - 1) + 2;
+    const LineDef& ld = m.level.lineDefs[c.line];
+    const size_t pieces = c.vertexes.size() - 1;
+    size_t perPiece = 0;
+    for (int side : {ld.sidedef1, ld.sidedef2})
+      perPiece += (side < 0 || uses.Shared(side)) ? 1u : 0u;
+    moreLines += pieces - 1;
+    moreSides += (pieces - 1) * size_t((ld.sidedef1 >= 0) + (ld.sidedef2 >= 0)) + pieces * perPiece;
   }
   return FitsLimit(TheLevel.NumVertexes, used.size()) &&
          FitsLimit(TheLevel.NumLineDefs, moreLines) && FitsLimit(TheLevel.NumSideDefs, moreSides) &&
