@@ -181,7 +181,8 @@ int main(int argc, char* argv[]) {
   for (const Result& r : all) {
     std::fprintf(results, "%-18s  %5d  %5d  %7d  %7.3f  %7.3f  %10.3f  %9.3f  %6.3f%s\n",
                  r.name.c_str(), r.lines, r.split, r.sectors, r.load * 1000, r.draw * 1000,
-                 r.draw / Frame, r.draw / r.load, r.ask * 1000, r.drawn ? "" : (std::string("  (") + r.outcome + ")").c_str());
+                 r.draw / Frame, r.draw / r.load, r.ask * 1000,
+                 r.drawn ? "" : (std::string("  (") + r.outcome + ")").c_str());
     ok = ok && r.drawn;
   }
   const double worst =
