@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -969,5 +970,86 @@ class FreedoomDrawTest : public fixture::LevelFilesTest {
 
 TEST_F(FreedoomDrawTest, RoomAgainstAWallOfE1M1) { DrawRoomAgainstAWall(FREEDOOM_WAD, 1, 1); }
 TEST_F(FreedoomDrawTest, RoomAgainstAWallOfMap01) { DrawRoomAgainstAWall(FREEDOOM2_WAD, 0, 1); }
+
+// ---- Many drawings ----
+
+// Random drawings, one after the other on the same level: free points,
+// points on existing vertexes and on the middle of existing lines, open and
+// closed, across whatever is there. After each, the invariants that held
+// before still hold, and every few drawings undo gives back the level as it
+// was before the drawing, byte for byte.
+void DrawAtRandom(unsigned seed, int drawings, int32_t minX, int32_t minY, int32_t maxX,
+                  int32_t maxY) {
+  std::mt19937 random(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const std::vector<std::string> brokenAtStart = fixture::BrokenLevelInvariants();
+  int drawn = 0, closedNothing = 0;
+  for (int n = 0; n < drawings; n++) {
+    std::vector<DrawPoint> points;
+    const int count = pick(2, 5);
+    const int cx = pick(minX, maxX), cy = pick(minY, maxY), size = pick(8, 600);
+    for (int i = 0; i < count; i++) {
+      const int kind = pick(0, 9);
+      if (kind == 0 && TheLevel.NumVertexes > 0) {
+        const int v = pick(0, TheLevel.NumVertexes - 1);
+        points.push_back(OnVertex(v, TheLevel.Vertexes[v].x, TheLevel.Vertexes[v].y));
+      } else if (kind == 1 && TheLevel.NumLineDefs > 0) {
+        const int l = pick(0, TheLevel.NumLineDefs - 1);
+        const Vertex &a = TheLevel.Vertexes[TheLevel.LineDefs[l].start],
+                     &b = TheLevel.Vertexes[TheLevel.LineDefs[l].end];
+        points.push_back(OnLine(l, (a.x + b.x) / 2, (a.y + b.y) / 2));
+      } else {
+        points.push_back(Free(cx + pick(-size, size), cy + pick(-size, size)));
+      }
+    }
+    if (pick(0, 2) > 0) points.push_back(points.front());
+    std::string text;
+    for (const DrawPoint& p : points)
+      text += " (" + std::to_string(p.at.x) + "," + std::to_string(p.at.y) + " v" +
+              std::to_string(p.vertex) + " l" + std::to_string(p.line) + ")";
+    SCOPED_TRACE("drawing " + std::to_string(n) + ":" + text);
+    const Records before = Current();
+    const bool closes = DrawingClosesArea(points);
+    const DrawOutcome outcome = DrawShape(points);
+    drawn += outcome == DrawOutcome::Drawn;
+    closedNothing += outcome == DrawOutcome::ClosedNothing;
+    // Only a drawing that closes an area makes a sector; one that closes
+    // nothing new closes no area.
+    if (!closes) {
+      ASSERT_EQ(TheLevel.NumSectors, int(before.sectors.size()));
+    }
+    if (outcome == DrawOutcome::ClosedNothing) {
+      ASSERT_FALSE(closes);
+    }
+    if (outcome != DrawOutcome::Drawn) {
+      ASSERT_TRUE(Current() == before);
+      continue;
+    }
+    const std::vector<std::string> broken = fixture::BrokenLevelInvariants();
+    for (const std::string& b : broken)
+      ASSERT_NE(std::find(brokenAtStart.begin(), brokenAtStart.end(), b), brokenAtStart.end()) << b;
+    if (n % 8 == 0) {
+      const Records after = Current();
+      ASSERT_TRUE(UndoLastStep());
+      ASSERT_TRUE(Current() == before);
+      ASSERT_TRUE(RedoNextStep());
+      ASSERT_TRUE(Current() == after);
+    }
+  }
+  // The drawings did draw, and some closed nothing.
+  EXPECT_GT(drawn, drawings / 3);
+  EXPECT_GT(closedNothing, 0);
+}
+
+TEST_F(LevelDrawTest, RandomDrawingsKeepTheInvariants) {
+  Install(Room());
+  DrawAtRandom(11, 300, -200, -200, 700, 700);
+}
+
+TEST_F(FreedoomDrawTest, RandomDrawingsOnE1M1KeepTheInvariants) {
+  OpenMain(FREEDOOM_WAD);
+  Load(1, 1);
+  DrawAtRandom(5, 150, TheLevel.MinX, TheLevel.MinY, TheLevel.MaxX, TheLevel.MaxY);
+}
 
 }  // namespace

@@ -130,11 +130,13 @@ int SplitLineAtVertex(int line, int vertex) {
 
 // A piece of the graph that is not a line of the level as it is: a drawn
 // piece (`line` -1) or a part of a level line the drawing splits, running
-// the line's way.
+// the line's way. A part that lies along its line as it was (`inPlace`)
+// meets nothing the line did not, and needs no search of its own.
 struct Piece {
   int32_t v0, v1;
   int32_t line;
   bool alive;
+  bool inPlace;
 };
 
 // Exact orientation sort of directions round a vertex: anticlockwise from
@@ -247,29 +249,33 @@ int32_t VertexFor(Model& m, MapPoint p, bool snap) {
   return NewVertex(m, p);
 }
 
-int32_t AddPiece(Model& m, int32_t v0, int32_t v1, int32_t line, bool check) {
+// Adds a piece; one not in place is searched for what it meets.
+int32_t AddPiece(Model& m, int32_t v0, int32_t v1, int32_t line, bool inPlace) {
   const int32_t index = int32_t(m.pieces.size());
-  m.pieces.push_back({v0, v1, line, true});
+  m.pieces.push_back({v0, v1, line, true, inPlace});
   AddLineToGrid(m.grid, m.baseLines + index, m.At(v0), m.At(v1));
-  if (check) m.queue.push_back(index);
+  if (!inPlace) m.queue.push_back(index);
   return index;
 }
 
 // Splits edge `id` (a level line or a piece) at vertex `w`, not one of its
-// ends. The halves are checked again when they are drawn, or when `w` does
-// not lie on the edge (it then bends through `w`).
+// ends. The halves are in place when the edge was and `w` lies on it;
+// otherwise (a drawn piece, or a line that bends through `w`) they are
+// searched again.
 void SplitEdge(Model& m, int32_t id, int32_t w) {
   int32_t v0, v1;
   m.EdgeEnds(id, v0, v1);
   const bool bent = !OnSegment(m.At(w), m.At(v0), m.At(v1));
   const int32_t line = m.LineOf(id);
-  if (id < m.baseLines)
+  bool inPlace = !bent && line >= 0;
+  if (id < m.baseLines) {
     m.claimed[size_t(id)] = 1;
-  else
+  } else {
     m.pieces[size_t(id - m.baseLines)].alive = false;
-  const bool check = bent || line < 0;
-  AddPiece(m, v0, w, line, check);
-  AddPiece(m, w, v1, line, check);
+    inPlace = inPlace && m.pieces[size_t(id - m.baseLines)].inPlace;
+  }
+  AddPiece(m, v0, w, line, inPlace);
+  AddPiece(m, w, v1, line, inPlace);
   if (--m.budget < 0) m.refused = true;
 }
 
@@ -410,7 +416,7 @@ bool ModelDrawing(Model& m, std::span<const DrawPoint> points) {
   const bool closed = points.front().at == points.back().at || ids.front() == ids.back();
   if (closed) ids.back() = ids.front();
   for (size_t i = 0; i + 1 < ids.size(); i++)
-    if (ids[i] != ids[i + 1]) AddPiece(m, ids[i], ids[i + 1], -1, true);
+    if (ids[i] != ids[i + 1]) AddPiece(m, ids[i], ids[i + 1], -1, false);
   SettleAll(m);
   return !m.refused;
 }
@@ -765,11 +771,29 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
       touched.push_back(w);
     }
   }
-  // The sector each face lay in before.
+  // The sector each face lay in before: the one most of the level lines
+  // round it face (rounded crossings can bend a line across a corner of
+  // another sector), else the one a ray finds from beside a drawn line.
+  std::vector<std::pair<int32_t, int32_t>> votes;
   for (int32_t w : touched) {
     Walk& walk = f.walks[size_t(w)];
     if (walk.existing >= 0) {
-      if (!SectorOnSide(m, walk.existing, walk.sectorBefore)) return false;
+      votes.clear();
+      for (int32_t h : walk.halfEdges) {
+        if (m.LineOf(h / 2) < 0) continue;
+        int32_t sector;
+        if (!SectorOnSide(m, h, sector)) return false;
+        auto it =
+            std::find_if(votes.begin(), votes.end(),
+                         [&](const std::pair<int32_t, int32_t>& v) { return v.first == sector; });
+        if (it == votes.end())
+          votes.push_back({sector, 1});
+        else
+          it->second++;
+      }
+      walk.sectorBefore = std::max_element(votes.begin(), votes.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                          })->first;
     } else {
       double px, py;
       PointRightOf(m, walk.drawn, px, py);
@@ -833,12 +857,18 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
       }
     }
   }
-  // The level lines round every area that changed sector change with it.
+  // The level lines round every area that changed sector change with it,
+  // and those round an area that keeps its sector face it when they did not.
   std::vector<int32_t> retargetLines;
-  for (const Walk& walk : f.walks)
-    if (walk.newSector >= 0)
-      for (int32_t h : walk.halfEdges)
-        if (h / 2 < m.baseLines) retargetLines.push_back(h / 2);
+  for (const Walk& walk : f.walks) {
+    if (walk.newSector < 0 && walk.sector < 0) continue;
+    for (int32_t h : walk.halfEdges) {
+      if (h / 2 >= m.baseLines) continue;
+      int32_t sector;
+      if (!SectorOnSide(m, h, sector)) return false;
+      if (walk.newSector >= 0 || sector != walk.sector) retargetLines.push_back(h / 2);
+    }
+  }
   // Sectors on each side of each piece; drawn pieces with the void on both
   // sides are left out.
   const int baseSectors = m.level.numSectors;
@@ -883,9 +913,8 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
       chain.vertexes = {ld.start, ld.end};
       for (int32_t h : {2 * line, 2 * line + 1}) {
         const int32_t w = f.walkOf[size_t(h)];
-        const int32_t s = w >= 0 && f.walks[size_t(w)].newSector >= 0
-                              ? baseSectors + f.walks[size_t(w)].newSector
-                              : -2;
+        const int32_t s =
+            w >= 0 && SectorOfWalk(f, h, baseSectors) >= 0 ? SectorOfWalk(f, h, baseSectors) : -2;
         (h % 2 ? chain.left : chain.right).push_back(s);
       }
       plan.chains.push_back(std::move(chain));
