@@ -6,8 +6,11 @@
 // goal is at most half a frame. DrawingClosesArea, which the editor asks at
 // every point, is timed on the same square.
 //
-// Each run loads the level (timed), draws the square (timed) and asks
-// whether it closes an area (timed); the medians are compared.
+// Each run loads the level (timed), asks whether the square closes an area
+// twice (the first question after the level changed builds the grid of its
+// lines, the second uses it), draws it (with the grid the questions
+// built), takes it back, and draws it again after a change to the level
+// (building the grid); the medians are compared.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,7 +39,7 @@ constexpr double Frame = 1.0 / 60;
 struct Result {
   std::string name;
   int lines = 0, split = 0, sectors = 0;
-  double load = 0, draw = 0, ask = 0;
+  double load = 0, draw = 0, drawCold = 0, ask = 0, askCold = 0;
   bool drawn = false;
   const char* outcome = "";
 };
@@ -58,7 +61,15 @@ template <class Load, class Prepare>
 Result Measure(const std::string& name, int repeats, int half, Load load, Prepare prepare) {
   Result r;
   r.name = name;
-  std::vector<double> loads, draws, asks;
+  std::vector<double> loads, draws, drawsCold, asks, asksCold;
+  // A change to the level far from the square: its first vertex moved.
+  int nudge = 0;
+  auto change = [&] {
+    Vertex v = TheLevel.Vertexes[0];
+    v.x = static_cast<int16_t>(v.x + (++nudge % 2 ? 1 : -1));
+    ChangeRecord(0, v);
+    ForgetUndoSteps();
+  };
   for (int i = 0; i < repeats; i++) {
     ForgetLevelData();
     auto a = Clock::now();
@@ -66,10 +77,15 @@ Result Measure(const std::string& name, int repeats, int half, Load load, Prepar
     auto b = Clock::now();
     loads.push_back(Seconds(a, b));
     prepare();
+    change();
     const std::vector<DrawPoint> square = SquareAcrossTheMiddle(half);
     const int linesBefore = TheLevel.NumLineDefs, sectorsBefore = TheLevel.NumSectors;
     a = Clock::now();
     const bool closes = DrawingClosesArea(square);
+    b = Clock::now();
+    asksCold.push_back(Seconds(a, b));
+    a = Clock::now();
+    DrawingClosesArea(square);
     b = Clock::now();
     asks.push_back(Seconds(a, b));
     a = Clock::now();
@@ -83,10 +99,18 @@ Result Measure(const std::string& name, int repeats, int half, Load load, Prepar
                                                         : "refused";
     r.split = TheLevel.NumLineDefs - linesBefore - 4;
     r.sectors = TheLevel.NumSectors - sectorsBefore;
+    UndoLastStep();
+    change();
+    a = Clock::now();
+    DrawShape(square);
+    b = Clock::now();
+    drawsCold.push_back(Seconds(a, b));
   }
   r.load = Median(loads);
   r.draw = Median(draws);
+  r.drawCold = Median(drawsCold);
   r.ask = Median(asks);
+  r.askCold = Median(asksCold);
   ForgetLevelData();
   return r;
 }
@@ -173,22 +197,24 @@ int main(int argc, char* argv[]) {
 
   std::fprintf(results,
                "One drawing of a square across existing lines, against loading the level\n");
-  std::fprintf(results, "(medians of %d runs; a frame is 1/60 s)\n\n", repeats);
+  std::fprintf(results, "(medians of %d runs, in ms; a frame is 1/60 s; \"new grid\": the first\n",
+               repeats);
+  std::fprintf(results, "call after the level changed, which builds the grid of its lines)\n\n");
   std::fprintf(results,
-               "LEVEL               LINES  SPLIT  SECTORS  LOAD ms  DRAW ms  DRAW/FRAME  "
-               "DRAW/LOAD  ASK ms\n");
+               "LEVEL                  LINES  SPLIT  SECTORS   LOAD   DRAW  DRAW,NEW GRID   "
+               "ASK  ASK,NEW GRID  WORST/FRAME  WORST/LOAD\n");
   bool ok = true;
+  double worst = 0;
   for (const Result& r : all) {
-    std::fprintf(results, "%-18s  %5d  %5d  %7d  %7.3f  %7.3f  %10.3f  %9.3f  %6.3f%s\n",
+    const double slowest = std::max(r.draw, r.drawCold);
+    worst = std::max(worst, slowest);
+    std::fprintf(results,
+                 "%-21s  %5d  %5d  %7d  %5.2f  %5.2f  %13.2f  %5.2f  %12.2f  %11.3f  %10.2f%s\n",
                  r.name.c_str(), r.lines, r.split, r.sectors, r.load * 1000, r.draw * 1000,
-                 r.draw / Frame, r.draw / r.load, r.ask * 1000,
-                 r.drawn ? "" : (std::string("  (") + r.outcome + ")").c_str());
+                 r.drawCold * 1000, r.ask * 1000, r.askCold * 1000, slowest / Frame,
+                 slowest / r.load, r.drawn ? "" : (std::string("  (") + r.outcome + ")").c_str());
     ok = ok && r.drawn;
   }
-  const double worst =
-      std::max_element(all.begin(), all.end(), [](const Result& a, const Result& b) {
-        return a.draw < b.draw;
-      })->draw;
   std::fprintf(results, "\nSlowest drawing: %.3f of a frame (goal: at most 0.5)\n", worst / Frame);
   std::fclose(results);
   return ok ? 0 : 1;

@@ -155,14 +155,56 @@ struct Walk {
   int32_t sectorBefore = -1;            // the sector it lay in before
   int32_t sector = -1;                  // the sector it gets; -1 the void
   int32_t newSector = -1;               // index among the new sectors, -1 when not new
+  int32_t firstFaced = -1;              // the sector its first level line faces
+  bool oneFaced = true;                 // its level lines all face that one
+  bool broken = false;                  // a level line's side is out of range
   MapPoint keyFrom{0, 0}, keyTo{0, 0};  // its least half-edge, for ordering
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   std::vector<int32_t> halfEdges;
 };
 
-struct Model {
-  LevelView level{};
+// The grid of the level's lines, kept from one operation to the next while
+// the lines and vertexes stay as they were: the editor asks
+// DrawingClosesArea at every point of a drawing, and a grid over the
+// largest level takes longer to build than the rest of the question.
+struct GridCache {
   LineGrid grid;
+  uint64_t key = 0;
+  bool built = false;
+};
+
+// A hash of what the grid is built from: the vertexes' positions and the
+// lines' vertexes.
+uint64_t ShapeKey(const LevelView& l) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(uint64_t(uint32_t(l.numVertexes)) << 32 | uint32_t(l.numLineDefs));
+  for (int v = 0; v < l.numVertexes; v++)
+    mix(uint64_t(uint16_t(l.vertexes[v].x)) << 16 | uint16_t(l.vertexes[v].y));
+  for (int i = 0; i < l.numLineDefs; i++)
+    mix(uint64_t(uint16_t(l.lineDefs[i].start)) << 16 | uint16_t(l.lineDefs[i].end));
+  return h;
+}
+
+// The grid of the loaded level's lines, built when they changed.
+LineGrid& GridOfLevel(const LevelView& l) {
+  static GridCache cache;
+  const uint64_t key = ShapeKey(l);
+  if (!cache.built || cache.key != key) {
+    BuildLineGrid(cache.grid, l);
+    cache.key = key;
+    cache.built = true;
+  }
+  cache.grid.added.clear();
+  return cache.grid;
+}
+
+struct Model {
+  LevelView level = ViewOfLoadedLevel();
+  // The level's grid, with the pieces added while the model is worked out;
+  // they are taken off again when it ends.
+  LineGrid& grid = GridOfLevel(level);
+  ~Model() { grid.added.clear(); }
   int baseVertexes = 0, baseLines = 0;
   std::vector<MapPoint> added;  // new vertexes, numbered from baseVertexes
   std::unordered_map<uint64_t, int32_t> vertexAt;
@@ -197,8 +239,6 @@ struct Model {
 };
 
 void StartModel(Model& m, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
-  m.level = ViewOfLoadedLevel();
-  BuildLineGrid(m.grid, m.level);
   m.baseVertexes = m.level.numVertexes;
   m.baseLines = m.level.numLineDefs;
   m.claimed.assign(size_t(std::max(m.baseLines, 0)), 0);
@@ -507,6 +547,8 @@ int32_t NextHalfEdge(const Model& m, Faces& f, int32_t h) {
   return back + 1 == last ? *first : *(back + 1);
 }
 
+bool SectorOnSide(const Model& m, int32_t h, int32_t& sector);
+
 // Walks the face to the right of half-edge h0; gives its walk, -1 when the
 // walk does not close (broken data).
 int32_t WalkFace(const Model& m, Faces& f, int32_t h0) {
@@ -530,7 +572,10 @@ int32_t WalkFace(const Model& m, Faces& f, int32_t h0) {
     if (LessPoint(a, w.keyFrom) || (a == w.keyFrom && LessPoint(b, w.keyTo)))
       w.keyFrom = a, w.keyTo = b;
     if (m.LineOf(h / 2) >= 0) {
-      if (w.existing < 0) w.existing = h;
+      int32_t sector;
+      if (!SectorOnSide(m, h, sector)) w.broken = true;
+      if (w.existing < 0) w.existing = h, w.firstFaced = sector;
+      w.oneFaced = w.oneFaced && sector == w.firstFaced;
     } else if (w.drawn < 0) {
       w.drawn = h;
     }
@@ -777,7 +822,10 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
   std::vector<std::pair<int32_t, int32_t>> votes;
   for (int32_t w : touched) {
     Walk& walk = f.walks[size_t(w)];
-    if (walk.existing >= 0) {
+    if (walk.broken) return false;
+    if (walk.existing >= 0 && walk.oneFaced) {
+      walk.sectorBefore = walk.firstFaced;
+    } else if (walk.existing >= 0) {
       votes.clear();
       for (int32_t h : walk.halfEdges) {
         if (m.LineOf(h / 2) < 0) continue;
@@ -861,7 +909,10 @@ bool PlanDrawing(Model& m, Faces& f, Plan& plan, bool& closedNothing) {
   // and those round an area that keeps its sector face it when they did not.
   std::vector<int32_t> retargetLines;
   for (const Walk& walk : f.walks) {
-    if (walk.newSector < 0 && walk.sector < 0) continue;
+    if (walk.broken) return false;
+    if (walk.newSector < 0 &&
+        (walk.sector < 0 || (walk.oneFaced && walk.firstFaced == walk.sector)))
+      continue;
     for (int32_t h : walk.halfEdges) {
       if (h / 2 >= m.baseLines) continue;
       int32_t sector;
@@ -1086,9 +1137,8 @@ int SplitLineDef(int line, MapPoint at) {
   if (!OnSegment(at, a, b)) {
     // The line bends through the point: refused when a half would meet
     // another line anywhere but at a shared end.
-    LineGrid grid;
     const LevelView level = ViewOfLoadedLevel();
-    BuildLineGrid(grid, level);
+    const LineGrid& grid = GridOfLevel(level);
     std::vector<int32_t> near;
     for (MapPoint end : {a, b}) {
       LinesNearSegment(grid, end, at, near);
