@@ -51,6 +51,18 @@ enum class DrawOutcome : uint8_t {
 };
 // Adds the lines from point to point (the last back to the first when they
 // are the same point) with everything they make, as one undo step.
+//
+// Each closed area gets its sector from what it lay in before: of the
+// areas a sector is split into, the largest keeps it (of equal areas, the
+// one whose leftmost, then lowest, corner comes first) and the others get
+// copies of it; when the sector goes on round the drawing (a shape drawn
+// inside a room) every area drawn gets a copy. An area closed in the void gets a new
+// sector; of a hole in the level split by the drawing, the largest part
+// stays void. Drawn lines with the void on both sides are left out; when
+// none is left, the outcome is ClosedNothing. New vertexes are numbered by
+// position (x, then y), new lines by their ends and new sectors by their
+// leftmost corner, so that the records do not depend on the way the drawing
+// ran.
 DrawOutcome DrawShape(std::span<const DrawPoint> points);
 
 // Splits line `line` at `at` (a new vertex there, or the vertex already
