@@ -10,6 +10,7 @@
 //
 // DrawMap runs on every pass while an object is dragged, so it keeps to plain
 // loops over the arrays and fixed buffers: nothing is allocated per repaint.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -32,8 +33,14 @@ bool ValidVertex(int v) { return v >= 0 && v < TheLevel.NumVertexes; }
 // holds "Press F1 for Help" from x 499, one character's gap kept before it.
 constexpr int TopBarLeft = 5, TopBarHelp = 499, CharWidth = 8;
 
+// The pointer's snapped position the top bar shows, and whether it shows one.
+bool StatusShown = false;
+MapPoint StatusAt{0, 0};
+
 // The top bar: the mode and the level, a "*" after the level's name while
-// it holds changes not saved, and after a Ctrl-S, until the next change,
+// it holds changes not saved; while drawing, the length of the line that
+// follows the pointer, and while the grid is on, its spacing and the
+// pointer's position on it; and after a Ctrl-S, until the next change,
 // where it was saved, in black (a long name shortened at its start to fit).
 void DrawTopBar() {
   DrawScreenBox3D(0, 0, 639, 12);
@@ -44,9 +51,26 @@ void DrawTopBar() {
                 MadeChanges ? "*" : "");
   DrawScreenText(TopBarLeft, 3, "%s", head);
   DrawScreenText(TopBarHelp, 3, "Press F1 for Help");
+  // The status of the pointer, cut to the room before the help's text.
+  char status[64] = "";
+  int used = 0;
+  StatusShown = DrawingUnderWay() || GridStep > 0;
+  StatusAt = PointerOnGrid();
+  if (DrawingUnderWay())
+    used += std::snprintf(status + used, sizeof status - size_t(used), "  Drawing %ld",
+                          std::lround(RubberBandLength()));
+  if (GridStep > 0)
+    std::snprintf(status + used, sizeof status - size_t(used), "  Grid %d (%d, %d)", GridStep,
+                  StatusAt.x, StatusAt.y);
+  const int statusX = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head));
+  const int statusRoom = (TopBarHelp - CharWidth - statusX) / CharWidth;
+  if (statusRoom > 0 && static_cast<int>(std::strlen(status)) > statusRoom)
+    status[statusRoom] = '\0';
+  if (statusRoom > 0 && status[0]) DrawScreenText(statusX, 3, "%s", status);
   const char* saved = SavedInPlaceTo();
   if (!saved) return;
-  const int x = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + 2);
+  const int x =
+      TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + std::strlen(status) + 2);
   const int room = (TopBarHelp - CharWidth - x) / CharWidth;  // characters
   constexpr int Frame = 11;                                   // Saved to "..."
   const int length = static_cast<int>(std::strlen(saved));
@@ -119,21 +143,35 @@ const SideDef* SideOf(int sidedef) {
   return &TheLevel.SideDefs[sidedef];
 }
 
+void RefreshPointerStatus() {
+  if (!DrawingUnderWay() && GridStep == 0) return;
+  if (StatusShown && PointerOnGrid() == StatusAt) return;
+  if (UseMouse) HideMousePointer();
+  // The band is taken off before the bar is painted over its pixels.
+  EraseRubberBand();
+  DrawTopBar();
+  DrawRubberBand();
+  if (UseMouse) ShowMousePointer();
+}
+
 void DrawMap() {
   // The mouse driver draws its own pointer; it must be off the screen while
   // the picture changes.
   if (UseMouse) HideMousePointer();
   ClearScreen();
+  DrawGrid();
 
   const EditingMode* mode = CurrentMode();
   if (mode)
     mode->drawMap();
   else
     DrawPlainMap();
+  DrawDrawingLines();
 
   DrawTopBar();
 
   if (mode) mode->drawInfo();
+  DrawRubberBand();
 
   RedrawMap = 0;
   if (UseMouse)
