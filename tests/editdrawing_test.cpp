@@ -5,6 +5,7 @@
 // seen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -764,6 +765,42 @@ TEST_F(DrawingTest, TheTopBarShowsTheLengthAndTheBandFollowsThePointer) {
     for (int y = PixY(-50); y <= PixY(-110); y++) stale += At(shot, PixX(-120), y) == 11;
     EXPECT_EQ(stale, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Far out on the map the grid's position does not fit beside the head and
+// the length: it is left out whole, the spacing kept.
+TEST_F(DrawingTest, APartOfTheTopBarThatDoesNotFitIsLeftOutWhole) {
+  InitGfx();
+  EditMode = OBJ_VERTEXES;
+  Scale = 20;
+  OrigX = OrigY = -32000;
+  PointerX = ScreenCentreX;
+  PointerY = ScreenCentreY;
+  GridStep = 256;
+  StartDrawing();
+  ASSERT_EQ(DrawingPoints()[0].at, (MapPoint{-32000, -32000}));
+  PointerX = 639;  // (-25600, -27220) on the map: (-25600, -27136) on the grid
+  PointerY = 0;
+  DrawMap();
+  const long length = std::lround(std::hypot(6400.0, 4864.0));
+  std::string bar = "Editing Vertexes on   Drawing " + std::to_string(length) + "  Grid 256";
+  bar.resize(60, ' ');
+  EXPECT_EQ(TextDiff(Snapshot(), 5, 3, bar, 15, 7), 0) << bar;
+  // Nearer the middle of the map it all fits.
+  OrigX = OrigY = 0;
+  ThrowAwayDrawing();
+  PointerX = ScreenCentreX;
+  PointerY = ScreenCentreY;
+  DrawMap();
+  bar = "Editing Vertexes on   Grid 256 (0, 0)";
+  bar.resize(60, ' ');
+  EXPECT_EQ(TextDiff(Snapshot(), 5, 3, bar, 15, 7), 0) << bar;
+  ResetDrawingAndGrid();
+  Scale = 10;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //
 // DrawMap runs on every pass while an object is dragged, so it keeps to plain
 // loops over the arrays and fixed buffers: nothing is allocated per repaint.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,22 +52,34 @@ void DrawTopBar() {
                 MadeChanges ? "*" : "");
   DrawScreenText(TopBarLeft, 3, "%s", head);
   DrawScreenText(TopBarHelp, 3, "Press F1 for Help");
-  // The status of the pointer, cut to the room before the help's text.
+  // The status of the pointer, in the room before the help's text: a part
+  // that does not fit is left out whole, the grid's position first.
+  const int statusX = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head));
+  const size_t statusRoom =
+      static_cast<size_t>(std::max(0, (TopBarHelp - CharWidth - statusX) / CharWidth));
   char status[64] = "";
-  int used = 0;
   StatusShown = DrawingUnderWay() || GridStep > 0;
   StatusAt = PointerOnGrid();
-  if (DrawingUnderWay())
-    used += std::snprintf(status + used, sizeof status - size_t(used), "  Drawing %ld",
-                          std::lround(RubberBandLength()));
-  if (GridStep > 0)
-    std::snprintf(status + used, sizeof status - size_t(used), "  Grid %d (%d, %d)", GridStep,
-                  StatusAt.x, StatusAt.y);
-  const int statusX = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head));
-  const int statusRoom = (TopBarHelp - CharWidth - statusX) / CharWidth;
-  if (statusRoom > 0 && static_cast<int>(std::strlen(status)) > statusRoom)
-    status[statusRoom] = '\0';
-  if (statusRoom > 0 && status[0]) DrawScreenText(statusX, 3, "%s", status);
+  auto append = [&](const char* part) {
+    const size_t used = std::strlen(status);
+    if (used + std::strlen(part) > statusRoom || used + std::strlen(part) >= sizeof status)
+      return false;
+    std::memcpy(status + used, part, std::strlen(part) + 1);
+    return true;
+  };
+  char part[40];
+  if (DrawingUnderWay()) {
+    std::snprintf(part, sizeof part, "  Drawing %ld", std::lround(RubberBandLength()));
+    append(part);
+  }
+  if (GridStep > 0) {
+    std::snprintf(part, sizeof part, "  Grid %d (%d, %d)", GridStep, StatusAt.x, StatusAt.y);
+    if (!append(part)) {
+      std::snprintf(part, sizeof part, "  Grid %d", GridStep);
+      append(part);
+    }
+  }
+  if (status[0]) DrawScreenText(statusX, 3, "%s", status);
   const char* saved = SavedInPlaceTo();
   if (!saved) return;
   const int x =
