@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +27,10 @@
 #include "support/level_arrays.h"
 #include "support/records.h"
 #include "support/reset.h"
+#include "support/run_program.h"
 #include "support/screen.h"
+#include "support/wad_fixture.h"
+#include "wad/masterdir.h"
 
 namespace {
 
@@ -801,6 +806,104 @@ TEST_F(DrawingTest, APartOfTheTopBarThatDoesNotFitIsLeftOutWhole) {
   EXPECT_EQ(TextDiff(Snapshot(), 5, 3, bar, 15, 7), 0) << bar;
   ResetDrawingAndGrid();
   Scale = 10;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two rooms as a main WAD, for whole editing runs.
+fixture::Wad TwoRoomsWad() {
+  fixture::Wad w;
+  w.AddLevel(
+      "E1M1", fixture::Things({{-200, 200, 0, 1, 7}}),
+      fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1},
+                         {1, 2, 1, 0, 0, 1, -1},
+                         {2, 3, 4, 0, 0, 2, 3},
+                         {3, 0, 1, 0, 0, 4, -1},
+                         {2, 4, 1, 0, 0, 5, -1},
+                         {4, 5, 1, 0, 0, 6, -1},
+                         {5, 3, 1, 0, 0, 7, -1}}),
+      fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0},
+                         {0, 0, "-", "-", "STARTAN3", 0},
+                         {0, 0, "-", "-", "-", 0},
+                         {0, 0, "-", "-", "-", 1},
+                         {0, 0, "-", "-", "STARTAN3", 0},
+                         {0, 0, "-", "-", "STARTAN3", 1},
+                         {0, 0, "-", "-", "STARTAN3", 1},
+                         {0, 0, "-", "-", "STARTAN3", 1}}),
+      fixture::Vertexes({{-400, -400}, {-400, 400}, {0, 400}, {0, -400}, {400, 400}, {400, -400}}),
+      fixture::Segs({{0, 1, 0, 0, 0, 0}}), fixture::Bytes{1, 0, 0, 0}, fixture::Bytes{9, 8, 7, 6},
+      fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0},
+                        {16, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}),
+      fixture::Bytes{0xAA}, fixture::Bytes{1, 2, 3, 4});
+  return w;
+}
+
+class DrawingRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::ResetProgramState();
+    dir_ = fixture::TempDir("drawingrun");
+    main_ = (dir_ / "main.wad").string();
+    patch_ = (dir_ / "new.wad").string();
+    TwoRoomsWad().Write(main_);
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    OpenMainWad(main_.c_str());
+    testing::internal::GetCapturedStdout();
+    MoveSpeed = 20;
+  }
+  void TearDown() override {
+    TermGfx();
+    fixture::ClearLevel();
+    CloseWadFiles();
+    fs::remove_all(dir_);
+  }
+  // A LINEDEFS or SECTORS entry's record count in a written WAD.
+  static size_t Count(const std::string& file, size_t entry, size_t size) {
+    return fixture::ReadWadFile(file).entries.at(entry).data.size() / size;
+  }
+  fs::path dir_;
+  std::string main_, patch_;
+};
+
+// The line between the rooms deleted with Backspace: the recovery copy
+// holds the joined level at a stop, and Q saves it with the nodes built.
+TEST_F(DrawingRunTest, ADeleteIsInTheRecoveryCopyAndTheSaveBuildsTheNodes) {
+  EXPECT_EXIT(
+      {
+        Tabs(1);
+        Mouse(0, 200);
+        Key(KeyBackspace);
+        headless::PushSignal(SIGTERM);
+        Key(KeyQ);  // never reached
+        EditLevel(1, 1, patch_.c_str());
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  const std::string copy = (dir_ / "new.autosave.wad").string();
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(Count(copy, 2, 14), 6u) << "a line less";
+  EXPECT_EQ(Count(copy, 8, 26), 1u) << "one sector";
+  fs::remove(copy);
+
+  Tabs(1);
+  Mouse(0, 200);
+  Key(KeyBackspace);
+  Key(KeyQ);
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  EditLevel(1, 1, patch_.c_str());
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(headless::QueueEmpty());
+  EXPECT_NE(said.find("Building nodes for level E1M1...\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("[Nodes not rebuilt"), std::string::npos) << said;
+  EXPECT_EQ(Count(patch_, 2, 14), 6u);
+  EXPECT_EQ(Count(patch_, 8, 26), 1u);
+  EXPECT_GT(Count(patch_, 6, 4), 0u) << "sub-sectors built";
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 }  // namespace
