@@ -160,14 +160,18 @@ class DrawingTest : public testing::Test {
     TermGfx();
     fixture::ClearLevel();
   }
-  void Run() {
+  // Runs the editor on the script queued so far, then checks the level's
+  // invariants unless the script breaks them on purpose.
+  void Run(bool invariants = true) {
     InitGfx();
     CheckMouseDriver();
     EditorLoop();
     TermGfx();
     EXPECT_TRUE(headless::QueueEmpty()) << "the loop ended before the script did";
-    EXPECT_TRUE(fixture::BrokenInvariants().empty())
-        << testing::PrintToString(fixture::BrokenInvariants());
+    if (invariants) {
+      EXPECT_TRUE(fixture::BrokenInvariants().empty())
+          << testing::PrintToString(fixture::BrokenInvariants());
+    }
   }
   Records original_;
 };
@@ -289,7 +293,8 @@ TEST_F(DrawingTest, ADraggedThingSnapsToTheGrid) {
 
 TEST_F(DrawingTest, AVertexDroppedOnAnotherMergesWithTheGridOn) {
   for (bool grid : {false, true}) {
-    for (bool undo : {false, true}) {
+    Records dropped;
+    for (int undo : {0, 1, 2}) {  // 2: undone and redone
       SCOPED_TRACE(std::to_string(grid) + std::to_string(undo));
       SetUp();
       Tabs(3);
@@ -299,12 +304,17 @@ TEST_F(DrawingTest, AVertexDroppedOnAnotherMergesWithTheGridOn) {
       Mouse(0, 400, 1);  // onto v2
       Mouse(0, 400, 0);
       if (undo) Key(KeyCtrlZ);
+      if (undo == 2) Key(KeyCtrlY);
       Key(KeyQ);
-      Run();
+      Run(grid || undo == 1);  // with the grid off, two vertexes are left in one place
       EXPECT_EQ(headless::BeepCount(), 0);
-      if (undo) {
+      if (undo == 0) dropped = LevelNow();
+      if (undo == 1) {
         EXPECT_EQ(LevelNow(), original_);
         continue;
+      }
+      if (undo == 2) {
+        EXPECT_EQ(LevelNow(), dropped) << "redone";
       }
       if (!grid) {
         // As before: v4 lies on v2, nothing merged.
@@ -468,7 +478,7 @@ TEST_F(DrawingTest, XSplitsTheNearestLineAtThePointerOnTheGrid) {
   Mouse(-400, -230);
   Key(KeyLowerX);
   Key(KeyQ);
-  Run();
+  Run(false);  // the stand-in split leaves a vertex of no line
   ASSERT_EQ(TheCalls.splits.size(), 2u);
   EXPECT_EQ(TheCalls.splits[0].first, 2);
   EXPECT_EQ(TheCalls.splits[0].second, (MapPoint{0, 96}));
