@@ -5,7 +5,9 @@
 // forwards again byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -345,14 +347,23 @@ TEST(ReshapeSteps, NothingUnusedIsNoStep) {
   fixture::ClearLevel();
 }
 
-// Freedoom's first level: operations on lines, vertexes and sectors all over
-// it keep the invariants that held, give one step each, and undo to the
+// Freedoom's levels: operations on lines, vertexes and sectors all over
+// them keep the invariants that held, give one step each, and undo to the
 // level as loaded byte for byte; the save then rebuilds the nodes.
-class FreedoomReshapeTest : public fixture::LevelFilesTest {};
+struct FreedoomLevel {
+  const char* wad;
+  int game, level;
+  const char* name;
+};
+void PrintTo(const FreedoomLevel& l, std::ostream* os) { *os << l.name; }
 
-TEST_F(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
-  OpenMain(FREEDOOM_WAD);
-  Load(1, 1);
+class FreedoomReshapeTest : public fixture::LevelFilesTest,
+                            public testing::WithParamInterface<FreedoomLevel> {};
+
+TEST_P(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
+  const FreedoomLevel& level = GetParam();
+  OpenMain(level.wad);
+  Load(level.game, level.level);
   ASSERT_GT(TheLevel.NumLineDefs, 100);
   MarkLevelGeometrySaved();
   const Records loaded = LevelNow();
@@ -368,6 +379,7 @@ TEST_F(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
     done++;
     const Records changed = LevelNow();
     EXPECT_NE(changed, loaded);
+    EXPECT_EQ(UndoStepsHeld(), 1u);
     // Whatever held before still holds: nothing broken is added.
     for (const std::string& b : fixture::BrokenInvariants())
       EXPECT_NE(std::find(broken.begin(), broken.end(), b), broken.end()) << b;
@@ -382,19 +394,31 @@ TEST_F(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
   for (int l = 0; l < lines; l += 97) {
     check("flip " + std::to_string(l), FlipLineDef(l));
     check("delete line " + std::to_string(l), DeleteLineDefJoining(l));
+    // The line's start merged onto its end: the line goes.
+    const LineDef ld = TheLevel.LineDefs[l];
+    check("merge along " + std::to_string(l), MergeVertexes(ld.start, ld.end));
   }
   for (int v = 0; v < vertexes; v += 89)
     check("delete vertex " + std::to_string(v), DeleteVertexJoining(v));
   for (int s = 0; s < TheLevel.NumSectors; s += 13)
     check("delete sector " + std::to_string(s), DeleteSectorJoining(s));
-  EXPECT_GT(done, 20);
+  EXPECT_GT(done, 30);
   EXPECT_GT(refused, 0) << "one-sided lines are not flipped";
 
   // One change kept: the save builds the nodes again.
   ASSERT_TRUE(DeleteSectorJoining(TheLevel.NumSectors - 1));
-  const std::string said = Save(Path("e1m1.wad"));
-  EXPECT_NE(said.find("Building nodes for level E1M1"), std::string::npos) << said;
+  const std::string said = Save(Path("patch.wad"));
+  EXPECT_NE(said.find(std::string("Building nodes for level ") + level.name), std::string::npos)
+      << said;
   EXPECT_FALSE(LevelGeometryChanged());
 }
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomReshapeTest,
+                         testing::Values(FreedoomLevel{FREEDOOM_WAD, 1, 1, "E1M1"},
+                                         FreedoomLevel{FREEDOOM_WAD, 2, 4, "E2M4"},
+                                         FreedoomLevel{FREEDOOM2_WAD, 0, 1, "MAP01"}),
+                         [](const testing::TestParamInfo<FreedoomLevel>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
