@@ -221,10 +221,11 @@ int InkBetween(const Frame& shot, int y0, int y1) {
   return ink;
 }
 
-TEST(HelpKeyTable, TheAddedKeysAreTheUndoRedoAndSaveKeys) {
+TEST(HelpKeyTable, TheAddedKeysAreTheUndoRedoSaveGridDrawingAndReshapingKeys) {
   std::set<std::string> names;
   for (const EditorKey* key : AddedKeys()) names.insert(key->name);
-  EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S", "G", "D",
+                                          "X", "F", "Backspace", "Ins", "Enter", "Esc"}));
   for (const EditorKey& key : EditorKeys()) {
     SCOPED_TRACE(key.name);
     EXPECT_GT(strlen(key.name), 0u);

@@ -10,6 +10,8 @@
 //
 // DrawMap runs on every pass while an object is dragged, so it keeps to plain
 // loops over the arrays and fixed buffers: nothing is allocated per repaint.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -32,8 +34,14 @@ bool ValidVertex(int v) { return v >= 0 && v < TheLevel.NumVertexes; }
 // holds "Press F1 for Help" from x 499, one character's gap kept before it.
 constexpr int TopBarLeft = 5, TopBarHelp = 499, CharWidth = 8;
 
+// The pointer's snapped position the top bar shows, and whether it shows one.
+bool StatusShown = false;
+MapPoint StatusAt{0, 0};
+
 // The top bar: the mode and the level, a "*" after the level's name while
-// it holds changes not saved, and after a Ctrl-S, until the next change,
+// it holds changes not saved; while drawing, the length of the line that
+// follows the pointer, and while the grid is on, its spacing and the
+// pointer's position on it; and after a Ctrl-S, until the next change,
 // where it was saved, in black (a long name shortened at its start to fit).
 void DrawTopBar() {
   DrawScreenBox3D(0, 0, 639, 12);
@@ -44,9 +52,38 @@ void DrawTopBar() {
                 MadeChanges ? "*" : "");
   DrawScreenText(TopBarLeft, 3, "%s", head);
   DrawScreenText(TopBarHelp, 3, "Press F1 for Help");
+  // The status of the pointer, in the room before the help's text: a part
+  // that does not fit is left out whole, the grid's position first.
+  const int statusX = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head));
+  const size_t statusRoom =
+      static_cast<size_t>(std::max(0, (TopBarHelp - CharWidth - statusX) / CharWidth));
+  char status[64] = "";
+  StatusShown = DrawingUnderWay() || GridStep > 0;
+  StatusAt = PointerOnGrid();
+  auto append = [&](const char* part) {
+    const size_t used = std::strlen(status);
+    if (used + std::strlen(part) > statusRoom || used + std::strlen(part) >= sizeof status)
+      return false;
+    std::memcpy(status + used, part, std::strlen(part) + 1);
+    return true;
+  };
+  char part[40];
+  if (DrawingUnderWay()) {
+    std::snprintf(part, sizeof part, "  Drawing %ld", std::lround(RubberBandLength()));
+    append(part);
+  }
+  if (GridStep > 0) {
+    std::snprintf(part, sizeof part, "  Grid %d (%d, %d)", GridStep, StatusAt.x, StatusAt.y);
+    if (!append(part)) {
+      std::snprintf(part, sizeof part, "  Grid %d", GridStep);
+      append(part);
+    }
+  }
+  if (status[0]) DrawScreenText(statusX, 3, "%s", status);
   const char* saved = SavedInPlaceTo();
   if (!saved) return;
-  const int x = TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + 2);
+  const int x =
+      TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + std::strlen(status) + 2);
   const int room = (TopBarHelp - CharWidth - x) / CharWidth;  // characters
   constexpr int Frame = 11;                                   // Saved to "..."
   const int length = static_cast<int>(std::strlen(saved));
@@ -119,21 +156,35 @@ const SideDef* SideOf(int sidedef) {
   return &TheLevel.SideDefs[sidedef];
 }
 
+void RefreshPointerStatus() {
+  if (!DrawingUnderWay() && GridStep == 0) return;
+  if (StatusShown && PointerOnGrid() == StatusAt) return;
+  if (UseMouse) HideMousePointer();
+  // The band is taken off before the bar is painted over its pixels.
+  EraseRubberBand();
+  DrawTopBar();
+  DrawRubberBand();
+  if (UseMouse) ShowMousePointer();
+}
+
 void DrawMap() {
   // The mouse driver draws its own pointer; it must be off the screen while
   // the picture changes.
   if (UseMouse) HideMousePointer();
   ClearScreen();
+  DrawGrid();
 
   const EditingMode* mode = CurrentMode();
   if (mode)
     mode->drawMap();
   else
     DrawPlainMap();
+  DrawDrawingLines();
 
   DrawTopBar();
 
   if (mode) mode->drawInfo();
+  DrawRubberBand();
 
   RedrawMap = 0;
   if (UseMouse)

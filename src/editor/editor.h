@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "level/edit.h"
 #include "level/records.h"
+#include "level/shapes.h"
 
 // The editing modes are the first six. The underlying type is fixed as int,
 // so every int is a value of the type: a number that names no object type
@@ -60,6 +62,60 @@ void GetCurObject();
 void InsertObject(ObjectType objtype);
 void DeleteObject(ObjectType objtype, int objnum);
 void EditThingInfo(int* type, int* angle, int* when);
+
+// The grid (editor/grid.cpp): 0 while it is off, which it is at the start of
+// each editing run, else the map units between its points (8 to 256). While
+// it is on, every map position the pointer gives to a thing inserted, an
+// object dragged and the drawing commands is its nearest grid point.
+extern int GridStep;
+// G: off, 8, 16, 32, 64, 128, 256, off.
+void CycleGrid();
+// The nearest grid point to `p` (`p` itself while the grid is off), kept
+// within the map's range -32768...32767.
+MapPoint SnapToGrid(MapPoint p);
+// The pointer's map position, snapped to the grid.
+MapPoint PointerOnGrid();
+// The grid's points in dark grey where they lie at least 4 pixels apart.
+void DrawGrid();
+// The scrolling limits (TheLevel.MinX ... MaxY) grow to take in every
+// vertex: after a command that made vertexes.
+void TakeInEveryVertex();
+
+// Drawing lines into the map (editor/drawing.cpp): D starts a drawing at the
+// pointer, each left button press or Ins adds a point, Backspace takes the
+// last one back, Enter or the right button keeps what is drawn, Esc throws
+// it away; a point that closes a loop ends it too.
+bool DrawingUnderWay();
+void StartDrawing();
+void AddDrawingPoint();
+void TakeBackDrawingPoint();
+void EndDrawing();
+void ThrowAwayDrawing();
+// The drawing's points so far, nothing while none is under way.
+std::span<const DrawPoint> DrawingPoints();
+// The length of the line from the last point to the pointer.
+double RubberBandLength();
+// On the map: the lines drawn so far, and the line that follows the pointer
+// drawn over everything else in XOR, so that it is moved without a repaint.
+void DrawDrawingLines();
+void DrawRubberBand();
+void EraseRubberBand();
+// What the drawing point under the pointer is: an existing vertex within
+// the picking distance, a point on a line within it, or a free grid point.
+DrawPoint DrawPointAtPointer();
+// The operations the drawing and the split command call; tests put their
+// own in to see what the editor passes.
+struct DrawingOperations {
+  bool (*closesArea)(std::span<const DrawPoint> points);
+  DrawOutcome (*draw)(std::span<const DrawPoint> points);
+  int (*split)(int line, MapPoint at);
+};
+extern DrawingOperations EditorDrawing;
+// Ends any drawing and sets the grid off: the start of an editing run.
+void ResetDrawingAndGrid();
+// Repaints what follows the pointer, once it moved: the rubber band and the
+// top bar's position and length.
+void RefreshPointerStatus();
 void EditLineDefInfo();
 void EditSideDefInfo();
 void EditSectorInfo();

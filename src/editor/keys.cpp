@@ -219,14 +219,87 @@ bool SaveCommand() {
   return true;
 }
 
+// The commands beyond the original editor's. Each ends a drag first, as Del
+// does, so that it is a step of its own.
+
+bool InLineDefsMode() { return EditMode == OBJ_LINEDEFS; }
+bool InVertexesMode() { return EditMode == OBJ_VERTEXES; }
+bool InSectorsMode() { return EditMode == OBJ_SECTORS; }
+
+bool GridCommand() {
+  CycleGrid();
+  return true;
+}
+
+bool StartDrawingCommand() {
+  EndDrag();
+  StartDrawing();
+  return true;
+}
+
+bool SplitCommand() {
+  EndDrag();
+  SplitLineAtPointer();
+  return true;
+}
+
+bool FlipCommand() {
+  EndDrag();
+  FlipLineAtPointer();
+  return true;
+}
+
+bool DeleteLineCommand() {
+  EndDrag();
+  DeleteLineAtPointer();
+  return true;
+}
+
+bool DeleteVertexCommand() {
+  EndDrag();
+  DeleteVertexAtPointer();
+  return true;
+}
+
+bool DeleteSectorCommand() {
+  EndDrag();
+  DeleteSectorAtPointer();
+  return true;
+}
+
+// The drawing's own keys.
+
+bool AddPointCommand() {
+  AddDrawingPoint();
+  return true;
+}
+
+bool EndDrawingCommand() {
+  EndDrawing();
+  return true;
+}
+
+bool TakeBackCommand() {
+  TakeBackDrawingPoint();
+  return true;
+}
+
+bool ThrowAwayCommand() {
+  ThrowAwayDrawing();
+  return true;
+}
+
 constexpr KeyOrigin Original = KeyOrigin::Original;
 constexpr KeyOrigin Added = KeyOrigin::Added;
+constexpr WhileDrawing Refused = WhileDrawing::Refused;
+constexpr WhileDrawing Only = WhileDrawing::Only;
+constexpr uint8_t Backspace = CharCode(KeyBackspace);
 
 // The rows are tried in this order and the first that matches, with its
 // condition holding, acts: a row can shadow the rows below it. Keys that
 // type a character are told by it, the others by their scan code.
 constexpr EditorKey KeyTable[] = {
-    {ByChar('Q', 'q'), nullptr, Quit, "Q", "Quit, saving changes.", Original},
+    {ByChar('Q', 'q'), nullptr, Quit, "Q", "Quit, saving changes.", Original, Refused},
     {ByChar(CharCode(KeyEsc)), nullptr, Abandon, "Esc", "Exit without saving changes.", Original},
     {ByScan(ScanCode(KeyF1)), nullptr, Help, "F1", "Show the help.", Original},
     {ByChar('+', '='), CanZoomIn, ZoomIn, "+", "Zoom in.", Original},
@@ -238,21 +311,46 @@ constexpr EditorKey KeyTable[] = {
      Original},
     {ByChar(CharCode(KeySpace)), nullptr, ToggleSpeed, "Space", "Change the move/scroll speed.",
      Original},
-    {ByChar(CharCode(KeyTab)), nullptr, NextModeCommand, "Tab", "Next editing mode.", Original},
+    {ByChar(CharCode(KeyTab)), nullptr, NextModeCommand, "Tab", "Next editing mode.", Original,
+     Refused},
     {ByScan(ScanCode(KeyShiftTab)), nullptr, PreviousModeCommand, "Shift-Tab",
-     "Previous editing mode.", Original},
+     "Previous editing mode.", Original, Refused},
     {ByChar('K'), nullptr, KeyboardPointer, "K", "Use the keyboard, not the mouse.", Original},
     {ByChar(CharCode(KeyEnter)), nullptr, EditCurrentObject, "Enter",
      "Edit the default/selected object.", Original},
     {ByScan(ScanCode(KeyDel)), OverAnObject, DeleteCommand, "Del", "Delete the selected object.",
-     Original},
+     Original, Refused},
     {ByScan(ScanCode(KeyIns)), nullptr, InsertOrDrag, "Ins",
      "Insert a new object or drag the current one.", Original},
-    {ByChar(CharCode(KeyCtrlZ)), NotShifted, UndoCommand, "Ctrl-Z", "Undo the last change.", Added},
-    {ByChar(CharCode(KeyCtrlY)), nullptr, RedoCommand, "Ctrl-Y", "Redo what was undone.", Added},
+    {ByChar(CharCode(KeyCtrlZ)), NotShifted, UndoCommand, "Ctrl-Z", "Undo the last change.", Added,
+     Refused},
+    {ByChar(CharCode(KeyCtrlY)), nullptr, RedoCommand, "Ctrl-Y", "Redo what was undone.", Added,
+     Refused},
     {ByChar(CharCode(KeyCtrlZ)), Shifted, RedoCommand, "Ctrl-Shift-Z", "Redo what was undone.",
-     Added},
+     Added, Refused},
     {ByChar(CharCode(KeyCtrlS)), nullptr, SaveCommand, "Ctrl-S", "Save the level now.", Added},
+    {ByChar('G', 'g'), nullptr, GridCommand, "G", "Grid: off, 8 to 256, off.", Added},
+    {ByChar('D', 'd'), nullptr, StartDrawingCommand, "D", "Draw lines from the pointer.", Added,
+     Refused},
+    {ByChar('X', 'x'), InLineDefsMode, SplitCommand, "X", "Split the line (LineDefs).", Added,
+     Refused},
+    {ByChar('F', 'f'), InLineDefsMode, FlipCommand, "F", "Flip the line (LineDefs).", Added,
+     Refused},
+    {ByChar(Backspace), InVertexesMode, DeleteVertexCommand, "Backspace",
+     "Delete vertex, join lines.", Added},
+    {ByChar(Backspace), InLineDefsMode, DeleteLineCommand, "Backspace",
+     "Delete line, join sectors.", Added},
+    {ByChar(Backspace), InSectorsMode, DeleteSectorCommand, "Backspace",
+     "Delete sector, keep walls.", Added},
+    // While drawing; the right button is Enter then (editor/loop.cpp).
+    {ByScan(ScanCode(KeyIns)), nullptr, AddPointCommand, "Ins", "Drawing: add a point.", Added,
+     Only},
+    {ByChar(Backspace), nullptr, TakeBackCommand, "Backspace", "Drawing: take a point back.", Added,
+     Only},
+    {ByChar(CharCode(KeyEnter)), nullptr, EndDrawingCommand, "Enter", "Drawing: keep the lines.",
+     Added, Only},
+    {ByChar(CharCode(KeyEsc)), nullptr, ThrowAwayCommand, "Esc", "Drawing: throw it away.", Added,
+     Only},
 };
 
 }  // namespace
@@ -260,8 +358,21 @@ constexpr EditorKey KeyTable[] = {
 std::span<const EditorKey> EditorKeys() { return KeyTable; }
 
 bool HandleKey(uint16_t key) {
+  if (DrawingUnderWay()) {
+    for (const EditorKey& row : KeyTable)
+      if (row.drawing == WhileDrawing::Only && KeyMatches(row.match, key) &&
+          (!row.when || row.when()))
+        return row.act();
+    for (const EditorKey& row : KeyTable)
+      if (row.drawing == WhileDrawing::Refused && KeyMatches(row.match, key)) {
+        Beep();
+        return true;
+      }
+  }
   for (const EditorKey& row : KeyTable)
-    if (KeyMatches(row.match, key) && (!row.when || row.when())) return row.act();
+    if (row.drawing != WhileDrawing::Only && KeyMatches(row.match, key) &&
+        (!row.when || row.when()))
+      return row.act();
   Beep();
   return true;
 }
@@ -271,8 +382,10 @@ bool HandleKey(uint16_t key) {
 // object is dropped where it was.
 void DragCurrentObject() {
   const EditingMode* mode = CurrentMode();
-  if (mode && mode->dragTo && CurrentObjectExists())
-    mode->dragTo(CurObject, PointerMapX(), PointerMapY());
+  if (mode && mode->dragTo && CurrentObjectExists()) {
+    const MapPoint at = PointerOnGrid();
+    mode->dragTo(CurObject, static_cast<int16_t>(at.x), static_cast<int16_t>(at.y));
+  }
   NoteLevelChange();
   MadeChanges = 1;
   RedrawMap = 1;

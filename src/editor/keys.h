@@ -28,6 +28,13 @@ constexpr bool KeyMatches(KeyMatch m, uint16_t key) {
 // (the help lists these on its second page).
 enum class KeyOrigin : uint8_t { Original, Added };
 
+// What a row does while a drawing is under way (editor/drawing.cpp): it acts
+// as at any other time; it is refused with a beep, being a key that would
+// change the level or the mode, or leave the editor; or it is one of the
+// drawing's own rows, which are tried before every other row then and
+// never at any other time.
+enum class WhileDrawing : uint8_t { Acts, Refused, Only };
+
 struct EditorKey {
   KeyMatch match;
   // The condition under which the row acts, nullptr for always. A key whose
@@ -38,13 +45,16 @@ struct EditorKey {
   const char* name;  // the key as the help names it
   const char* help;  // what it does, as the help says it
   KeyOrigin origin;
+  WhileDrawing drawing = WhileDrawing::Acts;
 };
 
 // The rows, in the order they are tried.
 std::span<const EditorKey> EditorKeys();
 
 // Handles one key: the first row that matches it and whose condition holds
-// acts; a key that no row takes beeps. False when the editor ends.
+// acts; a key that no row takes beeps. While a drawing is under way the
+// drawing's rows come first, and a key of a refused row beeps. False when
+// the editor ends.
 bool HandleKey(uint16_t key);
 
 // While Ins or the left button holds an object, the loop calls this on every

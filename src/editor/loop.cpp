@@ -36,7 +36,7 @@ uint16_t MouseButtonKey(int buttons) {
     case 1:
       return DragObject ? 0 : MouseIns;  // press starts a drag or inserts
     case 2:
-      return MouseDel;
+      return DrawingUnderWay() ? MouseEnter : MouseDel;  // the right button ends a drawing
     case 3:
     case 4:
       return MouseEnter;
@@ -113,6 +113,7 @@ void EditorLoop() {
   DragObject = 0;
   RedrawMap = 1;
   ForgetUndoSteps();
+  ResetDrawingAndGrid();
 
   for (;;) {
     uint16_t key = 0;
@@ -130,6 +131,7 @@ void EditorLoop() {
       GetCurObject();
 
     if (RedrawMap) DrawMap();
+    RefreshPointerStatus();
 
     // Asked on every pass: when nothing is waiting this shows the frame and
     // waits up to one display frame. A key made by the mouse takes the place

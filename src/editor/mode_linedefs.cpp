@@ -1,12 +1,17 @@
 // LineDefs mode: a line definition is picked at its start vertex and every
 // line is drawn as a vector from its start to its end; Enter runs the line
-// definition editor on the last line picked. Nothing is inserted or deleted.
+// definition editor on the last line picked. Nothing is inserted or deleted
+// by Ins and Del; X splits the line nearest the pointer, F flips it, and
+// Backspace deletes it, joining the sectors on its two sides.
+#include "core/error.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "editor/modes.h"
 #include "level/level.h"
 #include "level/records.h"
+#include "level/shapes.h"
+#include "level/undo.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,7 +47,31 @@ void DrawLineDefsInfo() {
 
 void EditLineDef() { RunPropertyEditor(EditLineDefInfo); }
 
+int LineAtPointer() { return NearestLineDef(PointerMapX(), PointerMapY()); }
+
 }  // namespace
+
+void SplitLineAtPointer() {
+  RedrawMap = 1;
+  const int line = LineAtPointer();
+  if (line < 0) {
+    Beep();
+    return;
+  }
+  BeginUndoStep();
+  const int made = EditorDrawing.split(line, PointerOnGrid());
+  EndChangeStep();
+  if (made < 0) {
+    Beep();
+    return;
+  }
+  TakeInEveryVertex();
+  CurObject = LastObject = -1;
+}
+
+void FlipLineAtPointer() { RunReshaping(FlipLineDef, LineAtPointer()); }
+
+void DeleteLineAtPointer() { RunReshaping(DeleteLineDefJoining, LineAtPointer()); }
 
 const EditingMode LineDefsMode = {
     .type = OBJ_LINEDEFS,

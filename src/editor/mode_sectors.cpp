@@ -1,13 +1,16 @@
 // Sectors mode: a sector is picked through the first side of the first line
 // definition that starts at the pointer, and every line with a side in it
 // is highlighted; Enter runs the sector editor on the last sector picked.
-// Nothing is inserted or deleted.
+// Nothing is inserted or deleted by Ins and Del; Backspace deletes the sector
+// the pointer is in, its walls shared with other sectors kept as theirs.
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "editor/modes.h"
 #include "level/level.h"
+#include "level/linegrid.h"
 #include "level/records.h"
+#include "level/shapes.h"
 #include "platform/platform.h"
 #include "wad/wadfile.h"
 
@@ -56,6 +59,16 @@ void DrawSectorsInfo() {
 void EditSector() { RunPropertyEditor(EditSectorInfo); }
 
 }  // namespace
+
+// The point half a unit off the pointer's keeps the ray of the search off
+// every vertex.
+void DeleteSectorAtPointer() {
+  const LevelView level = ViewOfLoadedLevel();
+  LineGrid grid;
+  BuildLineGrid(grid, level);
+  const int sector = SectorAtPoint(grid, level, PointerMapX() + 0.5, PointerMapY() + 0.5);
+  RunReshaping(DeleteSectorJoining, sector);
+}
 
 const EditingMode SectorsMode = {
     .type = OBJ_SECTORS,

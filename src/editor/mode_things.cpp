@@ -74,8 +74,10 @@ void EditThing() {
 
 // A full thing array refuses the new thing.
 bool InsertThing() {
-  const Thing t = {PointerMapX(), PointerMapY(), static_cast<int16_t>(DefAngle),
-                   static_cast<int16_t>(DefType), static_cast<int16_t>(DefWhen)};
+  const MapPoint at = PointerOnGrid();
+  const Thing t = {static_cast<int16_t>(at.x), static_cast<int16_t>(at.y),
+                   static_cast<int16_t>(DefAngle), static_cast<int16_t>(DefType),
+                   static_cast<int16_t>(DefWhen)};
   return AddRecord(t) >= 0;
 }
 

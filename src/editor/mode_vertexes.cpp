@@ -1,9 +1,12 @@
 // Vertexes mode: a vertex is picked by its position and drawn as a cross;
 // Ins drags the vertex under the pointer, and dropping it with Ins or the
-// left button turns the segments that start or end at it. Nothing is
-// inserted or deleted, and Enter has no editor.
+// left button turns the segments that start or end at it; with the grid on,
+// a vertex dropped on another merges with it. Nothing is inserted or deleted
+// by Ins and Del, and Enter has no editor; Backspace deletes the vertex
+// nearest the pointer, joining its two lines.
 #include <cstdint>
 
+#include "core/error.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
@@ -11,6 +14,7 @@
 #include "level/edit.h"
 #include "level/level.h"
 #include "level/records.h"
+#include "level/shapes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -55,7 +59,30 @@ void RecomputeSegAngles(int vertex) {
   }
 }
 
+// With the grid on, a vertex dropped on another (at its place, or within
+// the picking distance of the pointer) merges with it, in the drag's step.
+void DropVertex(int objnum) {
+  if (GridStep > 0) {
+    const Vertex& v = TheLevel.Vertexes[objnum];
+    int onto = VertexAt({v.x, v.y}, objnum);
+    if (onto < 0) onto = NearestVertexInBox(PointerPickBox(), objnum);
+    if (onto >= 0) {
+      if (MergeVertexes(objnum, onto))
+        LastObject = -1;
+      else
+        Beep();
+      RedrawMap = 1;
+      return;
+    }
+  }
+  RecomputeSegAngles(objnum);
+}
+
 }  // namespace
+
+void DeleteVertexAtPointer() {
+  RunReshaping(DeleteVertexJoining, NearestVertexInBox(PointerPickBox()));
+}
 
 const EditingMode VertexesMode = {
     .type = OBJ_VERTEXES,
@@ -68,6 +95,6 @@ const EditingMode VertexesMode = {
     .insert = nullptr,
     .remove = nullptr,
     .dragTo = DragVertex,
-    .drop = RecomputeSegAngles,
+    .drop = DropVertex,
     .describeInsDel = nullptr,
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "core/error.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
 #include "level/level.h"
@@ -62,6 +63,23 @@ bool LastObjectExists() { return ObjectExists(LastObject); }
 
 void EndChangeStep() {
   if (EndUndoStep()) NoteLevelChange();
+}
+
+void RunReshaping(bool (*operation)(int), int object) {
+  RedrawMap = 1;
+  if (object < 0) {
+    Beep();
+    return;
+  }
+  BeginUndoStep();
+  const bool done = operation(object);
+  EndChangeStep();
+  if (!done) {
+    Beep();
+    return;
+  }
+  // The numbers of the records behind a deleted one moved.
+  CurObject = LastObject = -1;
 }
 
 void RunPropertyEditor(void (*editor)()) {

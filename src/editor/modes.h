@@ -100,6 +100,35 @@ void EndChangeStep();
 // whatever the answer.
 void RunPropertyEditor(void (*editor)());
 
+// The picking of the commands beyond the original editor's (editor/objects.cpp):
+// the line nearest the map point (x, y) along its whole length, within the
+// picking distance (10 map units); the vertex nearest the middle of `box`
+// that lies in it, other than `except`; the vertex at exactly `at`. -1 for
+// none. Lines and vertexes that name records out of range are skipped.
+inline constexpr int PickDistance = 10;
+int NearestLineDef(int x, int y);
+int NearestVertexInBox(const PickBox& box, int except = -1);
+int VertexAt(MapPoint at, int except = -1);
+// The box of the picking distance round the pointer.
+PickBox PointerPickBox();
+
+// The reshaping commands of the modes, each one undo step, beeping when there
+// is nothing to act on or the operation is refused. LineDefs mode
+// (mode_linedefs.cpp): X splits the line nearest the pointer at the pointer,
+// F flips it, Backspace deletes it joining its sectors; Vertexes mode
+// (mode_vertexes.cpp): Backspace deletes the vertex, joining its two lines;
+// Sectors mode (mode_sectors.cpp): Backspace deletes the sector the pointer
+// is in.
+//
+// RunReshaping runs `operation` on `object` as one undo step: a beep when
+// `object` is -1 or the operation refuses.
+void RunReshaping(bool (*operation)(int), int object);
+void SplitLineAtPointer();
+void FlipLineAtPointer();
+void DeleteLineAtPointer();
+void DeleteVertexAtPointer();
+void DeleteSectorAtPointer();
+
 // The map drawing the modes share (editor/draw.cpp). Records that name a
 // vertex, side definition or sector outside its array are skipped.
 //

@@ -77,20 +77,33 @@ int SplitLineDef(int line, MapPoint at);
 // side stays with its sector. False for a one-sided line.
 bool FlipLineDef(int line);
 
-// Deletes the vertex: with exactly two lines, the two become one line;
-// otherwise its lines go too.
+// Deletes the vertex: with exactly two lines, the two become one line (the
+// one of the lower number, running on to the other's far end, with its own
+// sides); otherwise its lines go too. A join that would cross a line, run
+// along one (a line already joining the two ends included) or have no
+// length is refused.
 bool DeleteVertexJoining(int vertex);
 // Deletes the line; when it had sectors on both sides, the two become one
 // (the front side's).
 bool DeleteLineDefJoining(int line);
 // Deletes the sector: its lines that border only the void go, its lines
-// shared with another sector become one-sided lines of that sector.
+// shared with another sector become one-sided lines of that sector (turned
+// round when the sector was on their front, impassable, the side's middle
+// texture taken from its upper, else its lower texture, else
+// NewWallTexture).
 bool DeleteSectorJoining(int sector);
 // The dragged vertex `vertex` dropped onto vertex `onto`: the two become
-// one, the lines between them go, and lines that become the same line merge.
+// one, the lines between them go, and lines that become the same line merge
+// (the line at `onto` keeps its record and takes the other's side facing
+// the way it had none, becoming two-sided: its sides' middle textures move
+// to their empty upper and lower ones). Refused when a line moved to `onto`
+// would cross a line, run along one or have no length.
 bool MergeVertexes(int vertex, int onto);
 
 // Removes the vertexes, sides and sectors nothing refers to any more, and
-// renumbers every reference to the records behind them. Part of the undo
-// step that is open.
+// renumbers every reference to the records behind them. A vertex that a
+// segment of a line names counts as used (a node builder's split point);
+// segments naming a line or vertex that went name -1 until the nodes are
+// built again. Part of the undo step that is open (its own step when none
+// is).
 void RemoveUnusedRecords();
