@@ -153,7 +153,7 @@ class DrawingTest : public testing::Test {
     TheCalls = Calls();
     EditorDrawing = {FakeClosesArea, FakeDraw, FakeSplit};
     original_ = LevelNow();
-    ASSERT_TRUE(fixture::BrokenInvariants().empty());
+    ASSERT_TRUE(fixture::BrokenLevelInvariants().empty());
   }
   void TearDown() override {
     EditorDrawing = {DrawingClosesArea, DrawShape, SplitLineDef};
@@ -169,8 +169,8 @@ class DrawingTest : public testing::Test {
     TermGfx();
     EXPECT_TRUE(headless::QueueEmpty()) << "the loop ended before the script did";
     if (invariants) {
-      EXPECT_TRUE(fixture::BrokenInvariants().empty())
-          << testing::PrintToString(fixture::BrokenInvariants());
+      EXPECT_TRUE(fixture::BrokenLevelInvariants().empty())
+          << testing::PrintToString(fixture::BrokenLevelInvariants());
     }
   }
   Records original_;

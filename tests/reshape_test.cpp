@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,9 @@ struct ReshapeCase {
   bool done;
   // The records expected after it, made from the level's; nullptr: unchanged.
   std::function<void(Records&)> expect;
+  // The operation leaves a sector's lines open by design (a wall of it
+  // deleted): that sector alone may break the closing invariant.
+  bool opensASector = false;
 };
 void PrintTo(const ReshapeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -189,7 +194,8 @@ const ReshapeCase ReshapeCases[] = {
                   Line(2, 4, 1, 4, -1), Line(4, 5, 1, 5, -1),   Line(5, 3, 1, 6, -1)};
        r.sides.erase(r.sides.begin());
        r.segs = {SegOf(2, 3, 1), SegOf(4, 6, 4), SegOf(6, 5, 4)};
-     }},
+     },
+     true},
     {"DeleteVertexJoinsItsTwoLines", TwoRooms, nullptr, [] { return DeleteVertexJoining(0); }, true,
      [](Records& r) {
        // L0 runs from v3 to v1 now; L3 and its side go; v0 goes.
@@ -278,6 +284,18 @@ const ReshapeCase ReshapeCases[] = {
      [] { return MergeVertexes(4, 2); }, false, nullptr},
 };
 
+bool OpenSector(const std::string& broken) {
+  return broken.find(" do not close") != std::string::npos;
+}
+// "sector N" as a broken invariant names it; empty when it names none.
+std::string SectorNamed(const std::string& broken) {
+  const size_t at = broken.find("sector ");
+  if (at == std::string::npos) return "";
+  size_t end = at + 7;
+  while (end < broken.size() && std::isdigit(static_cast<unsigned char>(broken[end]))) end++;
+  return broken.substr(at, end - at);
+}
+
 class ReshapeTest : public testing::TestWithParam<ReshapeCase> {
  protected:
   void TearDown() override { fixture::ClearLevel(); }
@@ -288,13 +306,20 @@ TEST_P(ReshapeTest, GivesTheRecordsAndOneUndoStep) {
   Records before = c.level();
   if (c.breakIt) c.breakIt(before);
   LoadRecords(before);
-  const std::vector<std::string> brokenBefore = fixture::BrokenInvariants();
+  const std::vector<std::string> brokenBefore = fixture::BrokenLevelInvariants();
   Records expected = before;
   if (c.expect) c.expect(expected);
 
   EXPECT_EQ(c.op(), c.done);
   EXPECT_EQ(LevelNow(), expected);
-  EXPECT_EQ(fixture::BrokenInvariants(), brokenBefore);
+  std::vector<std::string> brokenAfter = fixture::BrokenLevelInvariants();
+  if (c.opensASector) {
+    // The deleted wall's sector is open now, and nothing else is broken.
+    const auto open = std::remove_if(brokenAfter.begin(), brokenAfter.end(), OpenSector);
+    EXPECT_EQ(brokenAfter.end() - open, 1) << testing::PrintToString(brokenAfter);
+    brokenAfter.erase(open, brokenAfter.end());
+  }
+  EXPECT_EQ(brokenAfter, brokenBefore);
   if (!c.breakIt) {
     EXPECT_TRUE(brokenBefore.empty()) << testing::PrintToString(brokenBefore);
   }
@@ -332,7 +357,7 @@ TEST(ReshapeSteps, AnOperationAddsToTheStepThatIsOpen) {
   EXPECT_EQ(UndoStepsHeld(), 1u);
   EXPECT_EQ(TheLevel.Things[0].xpos, 100);
   EXPECT_EQ(TheLevel.NumSectors, 1);
-  EXPECT_TRUE(fixture::BrokenInvariants().empty());
+  EXPECT_TRUE(fixture::BrokenLevelInvariants().empty());
   ASSERT_TRUE(UndoLastStep());
   EXPECT_EQ(LevelNow(), before);
   fixture::ClearLevel();
@@ -367,9 +392,11 @@ TEST_P(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
   ASSERT_GT(TheLevel.NumLineDefs, 100);
   MarkLevelGeometrySaved();
   const Records loaded = LevelNow();
-  const std::vector<std::string> broken = fixture::BrokenInvariants();
+  const std::vector<std::string> broken = fixture::BrokenLevelInvariants();
   int done = 0, refused = 0;
-  auto check = [&](const std::string& what, bool ok) {
+  // `opens`: a delete that may leave the sectors of the lines it took away
+  // open (a wall deleted, a vertex taken away with its lines).
+  auto check = [&](const std::string& what, bool ok, bool opens = false) {
     SCOPED_TRACE(what);
     if (!ok) {
       refused++;
@@ -381,8 +408,15 @@ TEST_P(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
     EXPECT_NE(changed, loaded);
     EXPECT_EQ(UndoStepsHeld(), 1u);
     // Whatever held before still holds: nothing broken is added.
-    for (const std::string& b : fixture::BrokenInvariants())
+    // A sector left open may fail what is judged by its lines as well.
+    const std::vector<std::string> now = fixture::BrokenLevelInvariants();
+    std::set<std::string> openSectors;
+    for (const std::string& b : now)
+      if (opens && OpenSector(b)) openSectors.insert(SectorNamed(b));
+    for (const std::string& b : now) {
+      if (openSectors.count(SectorNamed(b))) continue;
       EXPECT_NE(std::find(broken.begin(), broken.end(), b), broken.end()) << b;
+    }
     ASSERT_TRUE(UndoLastStep());
     EXPECT_EQ(LevelNow(), loaded);
     ASSERT_TRUE(RedoNextStep());
@@ -393,13 +427,13 @@ TEST_P(FreedoomReshapeTest, OperationsAllOverTheLevelUndoByteForByte) {
   const int lines = TheLevel.NumLineDefs, vertexes = TheLevel.NumVertexes;
   for (int l = 0; l < lines; l += 97) {
     check("flip " + std::to_string(l), FlipLineDef(l));
-    check("delete line " + std::to_string(l), DeleteLineDefJoining(l));
+    check("delete line " + std::to_string(l), DeleteLineDefJoining(l), true);
     // The line's start merged onto its end: the line goes.
     const LineDef ld = TheLevel.LineDefs[l];
     check("merge along " + std::to_string(l), MergeVertexes(ld.start, ld.end));
   }
   for (int v = 0; v < vertexes; v += 89)
-    check("delete vertex " + std::to_string(v), DeleteVertexJoining(v));
+    check("delete vertex " + std::to_string(v), DeleteVertexJoining(v), true);
   for (int s = 0; s < TheLevel.NumSectors; s += 13)
     check("delete sector " + std::to_string(s), DeleteSectorJoining(s));
   EXPECT_GT(done, 30);
