@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "level/records.h"
 #include "wad/masterdir.h"
@@ -67,6 +68,10 @@ extern LoadedLevel TheLevel;
 // A level is named by its episode `game` and map `level` (ExMy), or, with
 // `game` 0, by its map number alone (MAPnn, DOOM II).
 void ReadLevelData(int16_t game, int16_t level);
+// Loads the level as ReadLevelData does, quietly and without a fatal error:
+// false, with nothing loaded and the one-line reason in `reason` (the text
+// ReadLevelData's fatal error would give), when it cannot be loaded whole.
+bool TryReadLevelData(int16_t game, int16_t level, std::string& reason);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
 // Writes the level as SaveLevelData does (the three unloaded entries copied
