@@ -114,6 +114,8 @@ constexpr int16_t TeleportLanding = 14;
 constexpr int16_t BossDeathTags[] = {666, 667};
 
 constexpr int16_t Player1Start = 1;
+// A thing's flags of the skills it appears at (1 and 2, 3, 4 and 5).
+constexpr int16_t SkillFlags = 0x07;
 
 // A thing stands at whole map units, as vertexes do: the sector it is in is
 // looked for a quarter unit above it, so that the ray passes through no
@@ -362,11 +364,13 @@ void CheckSectorsClose(Checker& c) {
   }
 }
 
-// A one-sided line's front faces its sector when the points just in front of
-// it are in that sector. The sector at a point is found along a ray towards
-// +x, so the point taken is the one whose ray leads away from the line: in
-// front of it when its front faces +x (or along the ray, for a line along x),
-// else behind it, where the sector must not be. The point is taken half a
+// A one-sided line faces away from its sector when its front looks at the
+// void (outside every sector) or its sector lies behind it. The sector at a
+// point is found along a ray towards +x, so the point taken is the one whose
+// ray leads away from the line: in front of it when its front faces +x (or
+// along the ray, for a line along x), else behind it. A region of another
+// sector in front (a line with the same sector on both sides inside it, as
+// deep water is made) is not the line's fault. The point is taken half a
 // unit off the vertexes' rows (every vertex has a whole y), so that its ray
 // passes through no vertex.
 void CheckFacing(Checker& c) {
@@ -382,13 +386,13 @@ void CheckFacing(Checker& c) {
     if (a.y == b.y) {
       // The front is below a line running towards +x, above one running back.
       const double y = a.y + (b.x > a.x ? -0.5 : 0.5);
-      away = SectorAtPoint(c.grid, l, (double(a.x) + b.x) / 2, y) != sector;
+      away = SectorAtPoint(c.grid, l, (double(a.x) + b.x) / 2, y) < 0;
     } else {
       const double y = std::floor((double(a.y) + b.y) / 2) + 0.5;
       const double x = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
       // A line running towards +y has its front towards +x.
       if (b.y > a.y)
-        away = SectorAtPoint(c.grid, l, x + Nudge, y) != sector;
+        away = SectorAtPoint(c.grid, l, x + Nudge, y) < 0;
       else
         away = SectorAtPoint(c.grid, l, x + Nudge, y) == sector;
     }
@@ -490,7 +494,9 @@ void CheckThingTypes(Checker& c) {
   int starts = 0;
   for (int n = 0; n < TheLevel.NumThings; n++) {
     const Thing& t = TheLevel.Things[n];
-    if (!ThingTypeInGame(t.type)) {
+    // A thing that appears at no skill is never spawned, whatever its type;
+    // player starts are, whatever their flags.
+    if ((t.when & SkillFlags) != 0 && !ThingTypeInGame(t.type)) {
       std::snprintf(shown, sizeof shown, "%d", t.type);
       c.Add(ProblemCheck::UnknownThing, {ThingObj(n)}, {t.xpos, t.ypos}, shown);
     }
@@ -575,8 +581,9 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
   if (!any) return;
   const double step = std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
   std::vector<bool> reported(size_t(std::max(l.numSectors, 0)), false);
-  for (double y = miny + step / 2 + 0.5; y < maxy; y += step)
-    for (double x = minx + step / 2 + 0.5; x < maxx; x += step) {
+  const double first = std::floor(step / 2) + 0.5;  // a whole step keeps the halves
+  for (double y = miny + first; y < maxy; y += step)
+    for (double x = minx + first; x < maxx; x += step) {
       const int byLines = SectorAtPoint(c.grid, l, x, y);
       if (byLines < 0 || reported[size_t(byLines)]) continue;
       LinesNearBox(c.grid, int32_t(std::floor(x - NodeMargin)), int32_t(std::floor(y - NodeMargin)),
