@@ -224,7 +224,7 @@ int InkBetween(const Frame& shot, int y0, int y1) {
 TEST(HelpKeyTable, TheAddedKeysAreTheUndoRedoAndSaveKeys) {
   std::set<std::string> names;
   for (const EditorKey* key : AddedKeys()) names.insert(key->name);
-  EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S", "C", "N"}));
   for (const EditorKey& key : EditorKeys()) {
     SCOPED_TRACE(key.name);
     EXPECT_GT(strlen(key.name), 0u);

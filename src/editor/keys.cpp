@@ -12,6 +12,7 @@
 #include "editor/gfx.h"
 #include "editor/modes.h"
 #include "editor/mouse.h"
+#include "editor/problems.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
 #include "level/level.h"
@@ -253,6 +254,8 @@ constexpr EditorKey KeyTable[] = {
     {ByChar(CharCode(KeyCtrlZ)), Shifted, RedoCommand, "Ctrl-Shift-Z", "Redo what was undone.",
      Added},
     {ByChar(CharCode(KeyCtrlS)), nullptr, SaveCommand, "Ctrl-S", "Save the level now.", Added},
+    {ByChar('C', 'c'), nullptr, CheckLevelCommand, "C", "Check the level.", Added},
+    {ByChar('N', 'n'), ProblemsToVisit, NextProblemCommand, "N", "Show the next problem.", Added},
 };
 
 }  // namespace

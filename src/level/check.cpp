@@ -98,7 +98,7 @@ struct LockedDoors {
   int16_t card, skull;
 };
 constexpr LockedDoors LockedByColour[] = {
-    {{26, 32, 99, 133}, 5, 40},   // blue
+    {{26, 32, 99, 133}, 5, 40},    // blue
     {{28, 33, 134, 135}, 13, 38},  // red
     {{27, 34, 136, 137}, 6, 39},   // yellow
 };
@@ -442,8 +442,7 @@ void CheckMissingTextures(Checker& c) {
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
     const int front = c.SectorOfSide(ld.sidedef1);
-    if (ld.sidedef2 == -1 && front >= 0 && open(front) &&
-        NoTexture(l.sideDefs[ld.sidedef1].tex3))
+    if (ld.sidedef2 == -1 && front >= 0 && open(front) && NoTexture(l.sideDefs[ld.sidedef1].tex3))
       c.Add(ProblemCheck::MissingMiddle, {LineObj(n), SideObj(ld.sidedef1)}, c.Middle(n));
   }
   for (ProblemCheck check : {ProblemCheck::MissingUpper, ProblemCheck::MissingLower})
@@ -456,11 +455,10 @@ void CheckMissingTextures(Checker& c) {
         const Sector& own = l.sectors[ownSector];
         const Sector& other = l.sectors[side == ld.sidedef1 ? back : front];
         const SideDef& sd = l.sideDefs[side];
-        const bool shows = open(ownSector) && (check == ProblemCheck::MissingUpper
-                                                   ? other.ceilh < own.ceilh &&
-                                                         !SameName(own.ceilt, other.ceilt)
-                                                   : other.floorh > own.floorh &&
-                                                         !SameName(own.floort, other.floort));
+        const bool shows = open(ownSector) &&
+                           (check == ProblemCheck::MissingUpper
+                                ? other.ceilh < own.ceilh && !SameName(own.ceilt, other.ceilt)
+                                : other.floorh > own.floorh && !SameName(own.floort, other.floort));
         const char* tex = check == ProblemCheck::MissingUpper ? sd.tex1 : sd.tex2;
         if (shows && NoTexture(tex)) c.Add(check, {LineObj(n), SideObj(side)}, c.Middle(n));
         if (ld.sidedef1 == ld.sidedef2) break;
@@ -511,8 +509,8 @@ void CheckThingTypes(Checker& c) {
 std::vector<uint8_t> DerivedEntry(LevelEntry which) {
   std::vector<uint8_t> bytes;
   if (TheLevel.RebuiltEntries.held) {
-    const HeldEntry& e = which == EntryNodes ? TheLevel.RebuiltEntries.nodes
-                                             : TheLevel.RebuiltEntries.blockmap;
+    const HeldEntry& e =
+        which == EntryNodes ? TheLevel.RebuiltEntries.nodes : TheLevel.RebuiltEntries.blockmap;
     if (e.bytes && e.size > 0) bytes.assign(e.bytes, e.bytes + e.size);
     return bytes;
   }
@@ -579,7 +577,8 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
     }
   }
   if (!any) return;
-  const double step = std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
+  const double step =
+      std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
   std::vector<bool> reported(size_t(std::max(l.numSectors, 0)), false);
   const double first = std::floor(step / 2) + 0.5;  // a whole step keeps the halves
   for (double y = miny + first; y < maxy; y += step)
@@ -606,8 +605,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
 // Vanilla engines number nodes with 15 bits, and read the blockmap's offsets
 // as signed 16-bit words.
 void CheckLimits(Checker& c, const std::vector<uint8_t>& nodes) {
-  if (nodes.size() / 28 > size_t(VanillaMaxNodes))
-    c.Add(ProblemCheck::TooManyNodes, {});
+  if (nodes.size() / 28 > size_t(VanillaMaxNodes)) c.Add(ProblemCheck::TooManyNodes, {});
   const std::vector<uint8_t> blockmap = DerivedEntry(EntryBlockmap);
   if (blockmap.size() < 8) return;
   const size_t cells = size_t(GetU16(blockmap, 4)) * GetU16(blockmap, 6);
@@ -790,7 +788,8 @@ std::vector<Problem> CheckLevel() {
 
 ProblemCounts CountProblems(const std::vector<Problem>& problems) {
   ProblemCounts counts{0, 0};
-  for (const Problem& p : problems) (p.kind == ProblemKind::Error ? counts.errors : counts.warnings)++;
+  for (const Problem& p : problems)
+    (p.kind == ProblemKind::Error ? counts.errors : counts.warnings)++;
   return counts;
 }
 

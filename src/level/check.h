@@ -95,5 +95,5 @@ std::string ProblemCountsText(ProblemCounts counts);
 const char* ProblemObjectName(RecordType type);
 
 // The limits of vanilla engines that the check holds a level to.
-inline constexpr int VanillaMaxNodes = 32767;        // a child's number keeps bit 15 for a leaf
+inline constexpr int VanillaMaxNodes = 32767;          // a child's number keeps bit 15 for a leaf
 inline constexpr int VanillaMaxBlockmapBytes = 65536;  // offsets are signed 16-bit words
