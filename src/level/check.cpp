@@ -144,7 +144,8 @@ struct Checker {
   LevelView level;
   LineGrid grid;
   std::vector<Problem> problems;
-  std::vector<int32_t> near;  // scratch for the grid's searches
+  std::vector<int32_t> near;   // scratch for the grid's searches
+  int32_t minX = 0, maxX = 0;  // the vertexes' extent along x
 
   // The line by which the editor finds each side and sector: the first line
   // with that side, the first whose front side is in that sector; -1: none.
@@ -364,15 +365,37 @@ void CheckSectorsClose(Checker& c) {
   }
 }
 
-// A one-sided line faces away from its sector when its front looks at the
-// void (outside every sector) or its sector lies behind it. The sector at a
-// point is found along a ray towards +x, so the point taken is the one whose
-// ray leads away from the line: in front of it when its front faces +x (or
-// along the ray, for a line along x), else behind it. A region of another
-// sector in front (a line with the same sector on both sides inside it, as
-// deep water is made) is not the line's fault. The point is taken half a
-// unit off the vertexes' rows (every vertex has a whole y), so that its ray
-// passes through no vertex.
+// Whether (px, py) lies inside the lines of `sector`: a ray along x from it
+// to the nearer side of the level crosses an odd number of the lines that
+// have the sector on one side only (a line with it on both sides crosses in
+// and out at once). It goes by the lines alone, whichever way each faces, so
+// a line that faces the wrong way misleads it no more than any other. `py`
+// must be off the vertexes' rows, at half units.
+bool InsideSector(Checker& c, int sector, double px, double py) {
+  const LevelView& l = c.level;
+  const bool right = c.maxX - px <= px - c.minX;
+  const int32_t row = int32_t(std::floor(py));
+  const MapPoint from{int32_t(std::floor(px)), row};
+  const MapPoint to{right ? c.maxX + 1 : c.minX - 1, row};
+  LinesNearSegment(c.grid, from, to, c.near);
+  bool inside = false;
+  for (int32_t m : c.near) {
+    MapPoint a, b;
+    if (m >= l.numLineDefs || !c.Ends(m, a, b)) continue;
+    const LineDef& ld = l.lineDefs[m];
+    if ((c.SectorOfSide(ld.sidedef1) == sector) == (c.SectorOfSide(ld.sidedef2) == sector))
+      continue;
+    if ((a.y > py) == (b.y > py)) continue;
+    const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    if (right ? x > px : x < px) inside = !inside;
+  }
+  return inside;
+}
+
+// A one-sided line faces away from its sector when the point just in front
+// of it lies outside the sector's lines and the point just behind it
+// inside. The points are taken half a unit off the vertexes' rows (every
+// vertex has a whole y).
 void CheckFacing(Checker& c) {
   const LevelView& l = c.level;
   constexpr double Nudge = 0.25;
@@ -382,21 +405,24 @@ void CheckFacing(Checker& c) {
     const int sector = c.SectorOfSide(ld.sidedef1);
     MapPoint a, b;
     if (sector < 0 || !c.Ends(n, a, b) || a == b) continue;
-    bool away;
+    double fx, fy, bx, by;  // in front, behind
     if (a.y == b.y) {
       // The front is below a line running towards +x, above one running back.
-      const double y = a.y + (b.x > a.x ? -0.5 : 0.5);
-      away = SectorAtPoint(c.grid, l, (double(a.x) + b.x) / 2, y) < 0;
+      const double side = b.x > a.x ? -0.5 : 0.5;
+      fx = bx = (double(a.x) + b.x) / 2;
+      fy = a.y + side;
+      by = a.y - side;
     } else {
       const double y = std::floor((double(a.y) + b.y) / 2) + 0.5;
       const double x = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
       // A line running towards +y has its front towards +x.
-      if (b.y > a.y)
-        away = SectorAtPoint(c.grid, l, x + Nudge, y) < 0;
-      else
-        away = SectorAtPoint(c.grid, l, x + Nudge, y) == sector;
+      const double side = b.y > a.y ? Nudge : -Nudge;
+      fx = x + side;
+      bx = x - side;
+      fy = by = y;
     }
-    if (away) c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
+    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))
+      c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
   }
 }
 
@@ -750,6 +776,11 @@ std::vector<Problem> CheckLevel() {
   c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
   c.level.numSectors = std::max(c.level.numSectors, 0);
   BuildLineGrid(c.grid, c.level);
+  for (int n = 0; n < c.level.numVertexes; n++) {
+    const int32_t x = c.level.vertexes[n].x;
+    if (n == 0 || x < c.minX) c.minX = x;
+    if (n == 0 || x > c.maxX) c.maxX = x;
+  }
   c.lineOfSide.assign(size_t(c.level.numSideDefs), -1);
   c.lineOfSector.assign(size_t(c.level.numSectors), -1);
   for (int n = c.level.numLineDefs - 1; n >= 0; n--) {
