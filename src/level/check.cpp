@@ -137,15 +137,40 @@ bool InTable(const int16_t (&table)[N], int16_t value) {
   return std::find(std::begin(table), std::end(table), value) != std::end(table);
 }
 
+// A table of specials as a set for lookups line by line: whether each
+// number from 0 to 255 is in it (no special of the games is larger).
+struct SpecialSet {
+  bool in[256] = {};
+  bool Holds(int16_t special) const { return special >= 0 && special < 256 && in[special]; }
+};
+template <size_t N>
+constexpr SpecialSet SetOf(const int16_t (&table)[N]) {
+  SpecialSet set;
+  for (int16_t special : table) set.in[special] = true;
+  return set;
+}
+constexpr SpecialSet Tagged = SetOf(TaggedSpecials);
+constexpr SpecialSet ManualDoors = SetOf(ManualDoorSpecials);
+constexpr SpecialSet Teleports = SetOf(TeleportSpecials);
+
 constexpr MapPoint NoPlace{INT32_MIN, INT32_MIN};
+
+struct Extent {
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  void Take(MapPoint p) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+};
 
 // The check under way: the level, its grid and the problems found.
 struct Checker {
   LevelView level;
   LineGrid grid;
   std::vector<Problem> problems;
-  std::vector<int32_t> near;   // scratch for the grid's searches
-  int32_t minX = 0, maxX = 0;  // the vertexes' extent along x
+  std::vector<int32_t> near;  // scratch for the grid's searches
+  // The extent of the lines of each sector.
+  std::vector<Extent> sectorExtent;
 
   // The line by which the editor finds each side and sector: the first line
   // with that side, the first whose front side is in that sector; -1: none.
@@ -209,17 +234,37 @@ void NormalName(const char* from, char name[8]) {
   }
 }
 
-// Whether `list` (sorted by name from `first` on) holds the name.
-bool ListHolds(const PicName* list, int count, int first, const char* rawName) {
-  if (!list || count <= first) return false;
-  char name[8];
-  NormalName(rawName, name);
-  const PicName* end = list + count;
-  const PicName* at = std::lower_bound(
-      list + first, end, name,
-      [](const PicName& p, const char* n) { return std::memcmp(p.name, n, 8) < 0; });
-  return at != end && std::memcmp(at->name, name, 8) == 0;
-}
+// Whether `list` (sorted by name from `first` on) holds the name. Sides
+// repeat a few names many times: the answers are kept in a small table by
+// the name's bytes.
+struct NameLookup {
+  const PicName* list;
+  int count, first;
+  struct Slot {
+    uint64_t name;
+    bool used, holds;
+  };
+  std::vector<Slot> slots = std::vector<Slot>(1024);
+
+  bool Holds(const char* rawName) {
+    char name[8];
+    NormalName(rawName, name);
+    uint64_t bytes;
+    std::memcpy(&bytes, name, 8);
+    Slot& slot = slots[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 54)];
+    if (slot.used && slot.name == bytes) return slot.holds;
+    bool holds = false;
+    if (list && count > first) {
+      const PicName* end = list + count;
+      const PicName* at = std::lower_bound(
+          list + first, end, name,
+          [](const PicName& p, const char* n) { return std::memcmp(p.name, n, 8) < 0; });
+      holds = at != end && std::memcmp(at->name, name, 8) == 0;
+    }
+    slot = {bytes, true, holds};
+    return holds;
+  }
+};
 
 // A name of 8 bytes as the list shows it, in quotes.
 void QuotedName(const char* raw, char out[12]) {
@@ -265,61 +310,90 @@ void CheckGeometry(Checker& c) {
     MapPoint a, b;
     if (c.Ends(n, a, b) && a == b) c.Add(ProblemCheck::ZeroLength, {LineObj(n)}, a);
   }
-  // The same two vertexes: lines sorted by their pair of vertexes, each
-  // reported with the first line of its pair.
+  // The same two vertexes: lines sorted by their pair of vertexes (as one
+  // number: the lower vertex, the higher, the line), each reported with the
+  // first line of its pair.
   {
-    struct Pair {
-      int lo, hi, line;
-    };
-    std::vector<Pair> pairs;
-    pairs.reserve(size_t(std::max(l.numLineDefs, 0)));
+    std::vector<uint64_t> pairs;
+    pairs.reserve(size_t(l.numLineDefs));
     for (int n = 0; n < l.numLineDefs; n++) {
       const LineDef& ld = l.lineDefs[n];
       if (!c.ValidVertex(ld.start) || !c.ValidVertex(ld.end) || ld.start == ld.end) continue;
-      pairs.push_back({std::min<int>(ld.start, ld.end), std::max<int>(ld.start, ld.end), n});
+      pairs.push_back(uint64_t(std::min(ld.start, ld.end)) << 32 |
+                      uint64_t(std::max(ld.start, ld.end)) << 16 | uint64_t(n));
     }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-      return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.line < y.line;
-    });
+    std::sort(pairs.begin(), pairs.end());
+    size_t first = 0;  // the first line of the run of this pair
     for (size_t i = 1; i < pairs.size(); i++) {
-      size_t first = i - 1;
-      while (first > 0 && pairs[first - 1].lo == pairs[i].lo && pairs[first - 1].hi == pairs[i].hi)
-        first--;
-      if (pairs[first].lo == pairs[i].lo && pairs[first].hi == pairs[i].hi)
-        c.Add(ProblemCheck::SameVertexes, {LineObj(pairs[first].line), LineObj(pairs[i].line)},
-              c.VertexAt(pairs[i].lo));
-    }
-  }
-  // Crossings: each line against the lines the grid finds along it, each
-  // pair once (from its lower line). A pair on the same two vertexes is
-  // reported above.
-  for (int n = 0; n < l.numLineDefs; n++) {
-    MapPoint a, b;
-    if (!c.Ends(n, a, b) || a == b) continue;
-    const LineDef& ln = l.lineDefs[n];
-    LinesNearSegment(c.grid, a, b, c.near);
-    for (int32_t m : c.near) {
-      if (m <= n || m >= l.numLineDefs) continue;
-      MapPoint p, q;
-      if (!c.Ends(m, p, q) || p == q) continue;
-      const LineDef& lm = l.lineDefs[m];
-      if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
-          std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
+      if (pairs[i] >> 16 != pairs[first] >> 16) {
+        first = i;
         continue;
-      const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
-      if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) continue;
-      MapPoint at;
-      if (meet == SegmentMeet::Cross)
-        at = CrossingPoint(a, b, p, q);
-      else if (OnSegment(p, a, b) && p != a && p != b)
-        at = p;
-      else if (OnSegment(q, a, b) && q != a && q != b)
-        at = q;
-      else
-        at = OnSegment(a, p, q) && a != p && a != q ? a : b;
-      c.Add(ProblemCheck::LinesCross, {LineObj(n), LineObj(m)}, at);
+      }
+      c.Add(ProblemCheck::SameVertexes,
+            {LineObj(int(pairs[first] & 0xFFFF)), LineObj(int(pairs[i] & 0xFFFF))},
+            c.VertexAt(int(pairs[i] >> 32)));
     }
   }
+  // Crossings: the lines of each cell of the grid against each other (a line
+  // is listed in every cell it passes through, so two lines that meet share
+  // a cell), each pair reported once, from its lower line. A pair on the
+  // same two vertexes is reported above.
+  struct Ends {
+    MapPoint a, b;
+    int32_t minX, minY, maxX, maxY;
+    bool valid;
+  };
+  std::vector<Ends> ends(size_t(l.numLineDefs));
+  for (int n = 0; n < l.numLineDefs; n++) {
+    Ends& e = ends[size_t(n)];
+    e.valid = c.Ends(n, e.a, e.b) && !(e.a == e.b);
+    e.minX = std::min(e.a.x, e.b.x), e.maxX = std::max(e.a.x, e.b.x);
+    e.minY = std::min(e.a.y, e.b.y), e.maxY = std::max(e.a.y, e.b.y);
+  }
+  struct Crossing {
+    int n, m;
+    MapPoint at;
+  };
+  std::vector<Crossing> crossings;
+  const LineGrid& g = c.grid;
+  for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++)
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
+      const int n = g.cellLines[i];
+      const Ends& en = ends[size_t(n)];
+      if (!en.valid) continue;
+      const LineDef& ln = l.lineDefs[n];
+      for (uint32_t j = i + 1; j < g.cellStart[cell + 1]; j++) {
+        const int m = g.cellLines[j];
+        const Ends& em = ends[size_t(m)];
+        if (!em.valid || em.minX > en.maxX || em.maxX < en.minX || em.minY > en.maxY ||
+            em.maxY < en.minY)
+          continue;
+        const LineDef& lm = l.lineDefs[m];
+        if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
+            std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
+          continue;
+        const MapPoint a = en.a, b = en.b, p = em.a, q = em.b;
+        const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
+        if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) continue;
+        MapPoint at;
+        if (meet == SegmentMeet::Cross)
+          at = CrossingPoint(a, b, p, q);
+        else if (OnSegment(p, a, b) && p != a && p != b)
+          at = p;
+        else if (OnSegment(q, a, b) && q != a && q != b)
+          at = q;
+        else
+          at = OnSegment(a, p, q) && a != p && a != q ? a : b;
+        crossings.push_back({std::min(n, m), std::max(n, m), at});
+      }
+    }
+  std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
+    return x.n != y.n ? x.n < y.n : x.m < y.m;
+  });
+  for (size_t i = 0; i < crossings.size(); i++)
+    if (i == 0 || crossings[i].n != crossings[i - 1].n || crossings[i].m != crossings[i - 1].m)
+      c.Add(ProblemCheck::LinesCross, {LineObj(crossings[i].n), LineObj(crossings[i].m)},
+            crossings[i].at);
 }
 
 // A sector's lines close when, going round it with the sector on the right
@@ -327,56 +401,59 @@ void CheckGeometry(Checker& c) {
 // vertex position is left as often as it is reached.
 void CheckSectorsClose(Checker& c) {
   const LevelView& l = c.level;
-  struct End {
-    int sector;
-    int32_t x, y;
-    int step;
+  // Each end as one number, sector, x and y from the top bits down, and
+  // whether the way round leaves it (1) or reaches it (0) in the lowest:
+  // sorted, the ends of a sector come together, by x and y.
+  auto key = [](int sector, MapPoint p, bool leaves) {
+    return uint64_t(sector) << 34 | uint64_t(p.x + 32768) << 17 | uint64_t(p.y + 32768) << 1 |
+           uint64_t(leaves);
   };
-  std::vector<End> ends;
-  ends.reserve(4 * size_t(std::max(l.numLineDefs, 0)));
+  std::vector<uint64_t> ends;
+  ends.reserve(4 * size_t(l.numLineDefs));
   for (int n = 0; n < l.numLineDefs; n++) {
     MapPoint a, b;
     if (!c.Ends(n, a, b) || a == b) continue;
     const LineDef& ld = l.lineDefs[n];
     if (int s = c.SectorOfSide(ld.sidedef1); s >= 0) {
-      ends.push_back({s, a.x, a.y, 1});
-      ends.push_back({s, b.x, b.y, -1});
+      ends.push_back(key(s, a, true));
+      ends.push_back(key(s, b, false));
     }
     if (int s = c.SectorOfSide(ld.sidedef2); s >= 0) {
-      ends.push_back({s, b.x, b.y, 1});
-      ends.push_back({s, a.x, a.y, -1});
+      ends.push_back(key(s, b, true));
+      ends.push_back(key(s, a, false));
     }
   }
-  std::sort(ends.begin(), ends.end(), [](const End& p, const End& q) {
-    return p.sector != q.sector ? p.sector < q.sector : p.x != q.x ? p.x < q.x : p.y < q.y;
-  });
+  std::sort(ends.begin(), ends.end());
   int reported = -1;
   for (size_t i = 0; i < ends.size();) {
+    const uint64_t place = ends[i] >> 1;
     size_t j = i;
     int sum = 0;
-    while (j < ends.size() && ends[j].sector == ends[i].sector && ends[j].x == ends[i].x &&
-           ends[j].y == ends[i].y)
-      sum += ends[j++].step;
-    if (sum != 0 && reported != ends[i].sector) {
-      reported = ends[i].sector;
-      c.Add(ProblemCheck::SectorNotClosed, {SectorObj(ends[i].sector)}, {ends[i].x, ends[i].y});
+    for (; j < ends.size() && ends[j] >> 1 == place; j++) sum += ends[j] & 1 ? 1 : -1;
+    const int sector = int(place >> 33);
+    if (sum != 0 && reported != sector) {
+      reported = sector;
+      c.Add(ProblemCheck::SectorNotClosed, {SectorObj(sector)},
+            {int32_t((place >> 16) & 0x1FFFF) - 32768, int32_t(place & 0xFFFF) - 32768});
     }
     i = j;
   }
 }
 
 // Whether (px, py) lies inside the lines of `sector`: a ray along x from it
-// to the nearer side of the level crosses an odd number of the lines that
-// have the sector on one side only (a line with it on both sides crosses in
-// and out at once). It goes by the lines alone, whichever way each faces, so
-// a line that faces the wrong way misleads it no more than any other. `py`
-// must be off the vertexes' rows, at half units.
+// to the nearer side of the sector's extent crosses an odd number of the
+// lines that have the sector on one side only (a line with it on both sides
+// crosses in and out at once). It goes by the lines alone, whichever way
+// each faces, so a line that faces the wrong way misleads it no more than
+// any other. `py` must be off the vertexes' rows, at half units.
 bool InsideSector(Checker& c, int sector, double px, double py) {
   const LevelView& l = c.level;
-  const bool right = c.maxX - px <= px - c.minX;
+  const Extent& e = c.sectorExtent[size_t(sector)];
+  if (px < e.minX || px > e.maxX || py < e.minY || py > e.maxY) return false;
+  const bool right = e.maxX - px <= px - e.minX;
   const int32_t row = int32_t(std::floor(py));
   const MapPoint from{int32_t(std::floor(px)), row};
-  const MapPoint to{right ? c.maxX + 1 : c.minX - 1, row};
+  const MapPoint to{right ? e.maxX + 1 : e.minX - 1, row};
   LinesNearSegment(c.grid, from, to, c.near);
   bool inside = false;
   for (int32_t m : c.near) {
@@ -421,7 +498,7 @@ void CheckFacing(Checker& c) {
       bx = x - side;
       fy = by = y;
     }
-    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))
+    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))  // in that order
       c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
   }
 }
@@ -442,8 +519,8 @@ std::vector<bool> MovingSectors(const Checker& c) {
   std::vector<bool> tagMoves(65536, false), moves(size_t(l.numSectors), false);
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    if (InTable(TaggedSpecials, ld.flags2)) tagMoves[uint16_t(ld.tag)] = true;
-    if (InTable(ManualDoorSpecials, ld.flags2))
+    if (Tagged.Holds(ld.flags2)) tagMoves[uint16_t(ld.tag)] = true;
+    if (ManualDoors.Holds(ld.flags2))
       if (int s = c.SectorOfSide(ld.sidedef2); s >= 0) moves[size_t(s)] = true;
   }
   for (int n = 0; n < l.numSectors; n++)
@@ -495,10 +572,11 @@ void CheckMissingTextures(Checker& c) {
 void CheckNames(Checker& c) {
   const LevelView& l = c.level;
   char shown[12];
+  NameLookup walls{WallTextures, NumWallTextures, 1}, flats{Flats, NumFlats, 0};
   for (int n = 0; n < l.numSideDefs; n++) {
     const SideDef& sd = l.sideDefs[n];
     for (const char* tex : {sd.tex1, sd.tex2, sd.tex3})
-      if (!NoTexture(tex) && !ListHolds(WallTextures, NumWallTextures, 1, tex)) {
+      if (!NoTexture(tex) && !walls.Holds(tex)) {
         QuotedName(tex, shown);
         c.Add(ProblemCheck::UnknownTexture, {SideObj(n)}, c.SidePlace(n), shown);
       }
@@ -506,7 +584,7 @@ void CheckNames(Checker& c) {
   for (int n = 0; n < l.numSectors; n++) {
     const Sector& s = l.sectors[n];
     for (const char* flat : {s.floort, s.ceilt})
-      if (!ListHolds(Flats, NumFlats, 0, flat)) {
+      if (!flats.Holds(flat)) {
         QuotedName(flat, shown);
         c.Add(ProblemCheck::UnknownFlat, {SectorObj(n)}, c.SectorPlace(n), shown);
       }
@@ -610,7 +688,8 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
   for (double y = miny + first; y < maxy; y += step)
     for (double x = minx + first; x < maxx; x += step) {
       const int byLines = SectorAtPoint(c.grid, l, x, y);
-      if (byLines < 0 || reported[size_t(byLines)]) continue;
+      if (byLines < 0 || reported[size_t(byLines)] || SectorByNodes(nodes, x, y) == byLines)
+        continue;
       LinesNearBox(c.grid, int32_t(std::floor(x - NodeMargin)), int32_t(std::floor(y - NodeMargin)),
                    int32_t(std::ceil(x + NodeMargin)), int32_t(std::ceil(y + NodeMargin)), c.near);
       bool close = false;
@@ -621,7 +700,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
           break;
         }
       }
-      if (close || SectorByNodes(nodes, x, y) == byLines) continue;
+      if (close) continue;
       reported[size_t(byLines)] = true;
       c.Add(ProblemCheck::NodesDisagree, {SectorObj(byLines)},
             {int32_t(std::floor(x)), int32_t(std::floor(y))});
@@ -720,7 +799,7 @@ void CheckTagsAndKeys(Checker& c) {
   for (int n = 0; n < l.numLineDefs; n++) lineTag[uint16_t(l.lineDefs[n].tag)] = true;
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    if (ld.tag == 0 && InTable(TaggedSpecials, ld.flags2))
+    if (ld.tag == 0 && Tagged.Holds(ld.flags2))
       c.Add(ProblemCheck::SpecialWithoutTag, {LineObj(n)}, c.Middle(n));
   }
   for (int n = 0; n < l.numLineDefs; n++) {
@@ -755,7 +834,7 @@ void CheckTagsAndKeys(Checker& c) {
     if (landing[size_t(n)]) tagLanding[uint16_t(l.sectors[n].tag)] = true;
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    if (InTable(TeleportSpecials, ld.flags2) && ld.tag != 0 && sectorTag[uint16_t(ld.tag)] &&
+    if (Teleports.Holds(ld.flags2) && ld.tag != 0 && sectorTag[uint16_t(ld.tag)] &&
         !tagLanding[uint16_t(ld.tag)])
       c.Add(ProblemCheck::TeleportWithoutLanding, {LineObj(n)}, c.Middle(n));
   }
@@ -776,10 +855,15 @@ std::vector<Problem> CheckLevel() {
   c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
   c.level.numSectors = std::max(c.level.numSectors, 0);
   BuildLineGrid(c.grid, c.level);
-  for (int n = 0; n < c.level.numVertexes; n++) {
-    const int32_t x = c.level.vertexes[n].x;
-    if (n == 0 || x < c.minX) c.minX = x;
-    if (n == 0 || x > c.maxX) c.maxX = x;
+  c.sectorExtent.assign(size_t(c.level.numSectors), Extent{});
+  for (int n = 0; n < c.level.numLineDefs; n++) {
+    MapPoint a, b;
+    if (!c.Ends(n, a, b)) continue;
+    for (int side : {c.level.lineDefs[n].sidedef1, c.level.lineDefs[n].sidedef2})
+      if (int s = c.SectorOfSide(side); s >= 0) {
+        c.sectorExtent[size_t(s)].Take(a);
+        c.sectorExtent[size_t(s)].Take(b);
+      }
   }
   c.lineOfSide.assign(size_t(c.level.numSideDefs), -1);
   c.lineOfSector.assign(size_t(c.level.numSectors), -1);
