@@ -446,25 +446,41 @@ void CheckSectorsClose(Checker& c) {
 // crosses in and out at once). It goes by the lines alone, whichever way
 // each faces, so a line that faces the wrong way misleads it no more than
 // any other. `py` must be off the vertexes' rows, at half units.
+//
+// The ray goes through the grid's cells of its row, and each crossing is
+// counted in the cell whose columns hold its x (the edge cells holding what
+// lies beyond the grid): a line listed in several cells counts once.
 bool InsideSector(Checker& c, int sector, double px, double py) {
   const LevelView& l = c.level;
+  const LineGrid& g = c.grid;
   const Extent& e = c.sectorExtent[size_t(sector)];
   if (px < e.minX || px > e.maxX || py < e.minY || py > e.maxY) return false;
   const bool right = e.maxX - px <= px - e.minX;
-  const int32_t row = int32_t(std::floor(py));
-  const MapPoint from{int32_t(std::floor(px)), row};
-  const MapPoint to{right ? e.maxX + 1 : e.minX - 1, row};
-  LinesNearSegment(c.grid, from, to, c.near);
+  const double size = double(int64_t(1) << g.shift);
+  auto column = [&](double x) {
+    return int(std::clamp(std::floor((x - g.originX) / size), 0.0, double(g.columns - 1)));
+  };
+  const int row = int(std::clamp(std::floor((py - g.originY) / size), 0.0, double(g.rows - 1)));
+  const int from = column(right ? px : e.minX), to = column(right ? e.maxX : px);
   bool inside = false;
-  for (int32_t m : c.near) {
+  auto cross = [&](int32_t m, double lo, double hi) {
     MapPoint a, b;
-    if (m >= l.numLineDefs || !c.Ends(m, a, b)) continue;
+    if (m >= l.numLineDefs || !c.Ends(m, a, b)) return;
+    if ((a.y > py) == (b.y > py)) return;
     const LineDef& ld = l.lineDefs[m];
-    if ((c.SectorOfSide(ld.sidedef1) == sector) == (c.SectorOfSide(ld.sidedef2) == sector))
-      continue;
-    if ((a.y > py) == (b.y > py)) continue;
+    if ((c.SectorOfSide(ld.sidedef1) == sector) == (c.SectorOfSide(ld.sidedef2) == sector)) return;
     const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-    if (right ? x > px : x < px) inside = !inside;
+    if (x >= lo && x < hi && (right ? x > px : x < px)) inside = !inside;
+  };
+  for (int col = from; col <= to; col++) {
+    const uint32_t cell = uint32_t(row) * uint32_t(g.columns) + uint32_t(col);
+    const double lo = col == 0 ? -INFINITY : g.originX + col * size;
+    const double hi = col == g.columns - 1 ? INFINITY : g.originX + (col + 1) * size;
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
+      cross(g.cellLines[i], lo, hi);
+    if (!g.added.empty())
+      if (auto it = g.added.find(cell); it != g.added.end())
+        for (int32_t m : it->second) cross(m, lo, hi);
   }
   return inside;
 }
