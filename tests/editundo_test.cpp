@@ -511,7 +511,7 @@ TEST_F(SaveInPlaceTest, CtrlSThenEscKeepsTheSavedStateAndLaysItOver) {
   headless::PushKey(KeyEsc);
   headless::PushKeys("y");  // a change since the save: Esc asks
   EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
                         "Editing aborted...\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   ASSERT_NE(WadFileList->next, nullptr) << "WADS lists the saved patch";
@@ -525,7 +525,7 @@ TEST_F(SaveInPlaceTest, EscRightAfterCtrlSLeavesWithoutAsking) {
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyEsc);  // a confirmation would wait on the empty queue
   EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
                         "Editing aborted...\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_).size(), 3u);
 }
@@ -540,10 +540,10 @@ TEST_F(SaveInPlaceTest, CtrlSTwiceThenQSavesTheLastState) {
   headless::PushKey(KeyCtrlZ);  // back to the first save: changed again
   headless::PushKey(KeyQ);
   EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
-                        "Check: 5 errors, 5 warnings (CHECK 1 1 lists them).\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" + Loading());
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 5 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   EXPECT_EQ(headless::BeepCount(), 0);
 }
@@ -552,7 +552,7 @@ TEST_F(SaveInPlaceTest, CtrlSWithoutAChangeWritesTheLevelAsLoaded) {
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyEsc);  // nothing changed since the save: no question
   EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
-                        "Check: 5 errors, 3 warnings (CHECK 1 1 lists them).\n" +
+                        "Check: 4 errors, 3 warnings (CHECK 1 1 lists them).\n" +
                         "Editing aborted...\n" + Loading());
   const fixture::ReadWad saved = fixture::ReadWadFile(patch_);
   const fixture::ReadWad source = fixture::ReadWadFile(main_);
@@ -565,7 +565,7 @@ TEST_F(SaveInPlaceTest, QAfterCtrlSWithoutFurtherChangesStillLaysThePatchOver) {
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyQ);
   EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
-                        "Check: 5 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
                         "No changes made, file \"" + patch_ + "\" not saved.\n" + Loading());
   EXPECT_EQ(FindMasterDir(MasterDir, "E1M1")->wadfile->filename, patch_);
 }
