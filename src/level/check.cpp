@@ -339,7 +339,7 @@ void CheckGeometry(Checker& c) {
   // a cell), each pair reported once, from its lower line. A pair on the
   // same two vertexes is reported above.
   struct Ends {
-    MapPoint a, b;
+    MapPoint a{0, 0}, b{0, 0};
     int32_t minX, minY, maxX, maxY;
     bool valid;
   };
@@ -514,7 +514,8 @@ void CheckFacing(Checker& c) {
       bx = x - side;
       fy = by = y;
     }
-    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))  // in that order
+    // The point behind is looked at only when the one in front is outside.
+    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))
       c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
   }
 }
