@@ -104,7 +104,9 @@ TEST_F(EditRunTest, QuitAfterAChangeSavesAndOverlaysThePatch) {
   const std::string patch = (dir_ / "new.wad").string();
   ScriptInsertAndQuit();
   EXPECT_EQ(Edit(1, 1, patch), "Reading data for level E1M1.\nSaving data to \"" + patch +
-                                   "\"...\nLoading patch WAD file: " + patch + "...\n");
+                                   "\"...\nCheck: 7 errors, 3 warnings (CHECK 1 1 lists them).\n"
+                                   "Loading patch WAD file: " +
+                                   patch + "...\n");
 
   const fixture::ReadWad saved = fixture::ReadWadFile(patch);
   const fixture::ReadWad source = fixture::ReadWadFile(main_);

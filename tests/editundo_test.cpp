@@ -510,8 +510,9 @@ TEST_F(SaveInPlaceTest, CtrlSThenEscKeepsTheSavedStateAndLaysItOver) {
   headless::PushKey(KeyIns);  // and one at (200, 0), not saved
   headless::PushKey(KeyEsc);
   headless::PushKeys("y");  // a change since the save: Esc asks
-  EXPECT_EQ(Edit(),
-            "Reading data for level E1M1.\n" + Saving() + "Editing aborted...\n" + Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "Editing aborted...\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   ASSERT_NE(WadFileList->next, nullptr) << "WADS lists the saved patch";
   EXPECT_EQ(WadFileList->next->filename, patch_);
@@ -523,8 +524,9 @@ TEST_F(SaveInPlaceTest, EscRightAfterCtrlSLeavesWithoutAsking) {
   headless::PushKey(KeyIns);
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyEsc);  // a confirmation would wait on the empty queue
-  EXPECT_EQ(Edit(),
-            "Reading data for level E1M1.\n" + Saving() + "Editing aborted...\n" + Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "Editing aborted...\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_).size(), 3u);
 }
 
@@ -537,8 +539,11 @@ TEST_F(SaveInPlaceTest, CtrlSTwiceThenQSavesTheLastState) {
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyCtrlZ);  // back to the first save: changed again
   headless::PushKey(KeyQ);
-  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() + Saving() + Saving() + Saving() +
-                        Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 5 warnings (CHECK 1 1 lists them).\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" + Loading());
   EXPECT_EQ(ThingsIn(patch_), (Points{{-300, 300}, {300, -300}, {0, 0}}));
   EXPECT_EQ(headless::BeepCount(), 0);
 }
@@ -546,8 +551,9 @@ TEST_F(SaveInPlaceTest, CtrlSTwiceThenQSavesTheLastState) {
 TEST_F(SaveInPlaceTest, CtrlSWithoutAChangeWritesTheLevelAsLoaded) {
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyEsc);  // nothing changed since the save: no question
-  EXPECT_EQ(Edit(),
-            "Reading data for level E1M1.\n" + Saving() + "Editing aborted...\n" + Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
+                        "Check: 4 errors, 3 warnings (CHECK 1 1 lists them).\n" +
+                        "Editing aborted...\n" + Loading());
   const fixture::ReadWad saved = fixture::ReadWadFile(patch_);
   const fixture::ReadWad source = fixture::ReadWadFile(main_);
   ASSERT_EQ(saved.entries.size(), 11u);
@@ -558,8 +564,9 @@ TEST_F(SaveInPlaceTest, QAfterCtrlSWithoutFurtherChangesStillLaysThePatchOver) {
   headless::PushKey(KeyIns);
   headless::PushKey(KeyCtrlS);
   headless::PushKey(KeyQ);
-  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() + "No changes made, file \"" +
-                        patch_ + "\" not saved.\n" + Loading());
+  EXPECT_EQ(Edit(), "Reading data for level E1M1.\n" + Saving() +
+                        "Check: 4 errors, 4 warnings (CHECK 1 1 lists them).\n" +
+                        "No changes made, file \"" + patch_ + "\" not saved.\n" + Loading());
   EXPECT_EQ(FindMasterDir(MasterDir, "E1M1")->wadfile->filename, patch_);
 }
 

@@ -165,7 +165,10 @@ TEST_F(FreedoomPwadTest, EditOfOneOfItsLevelsSavesAOneLevelPatch) {
   EditLevel(0, 2, saved.c_str());
   std::string out = testing::internal::GetCapturedStdout();
   unsetenv("VARNEL_NODEBUILDER");
-  EXPECT_NE(out.find("Saving data to \"" + saved + "\"...\nLoading patch WAD file: " + saved),
+  EXPECT_NE(out.find("Saving data to \"" + saved +
+                     "\"...\nCheck: 0 errors, 2 warnings (CHECK 2 lists them).\n"
+                     "Loading patch WAD file: " +
+                     saved),
             std::string::npos)
       << out;
   fixture::ReadWad patch = fixture::ReadWadFile(saved);

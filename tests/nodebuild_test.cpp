@@ -548,8 +548,9 @@ TEST_F(NodeBuildTest, AVertexDraggedInTheEditorIsSavedWithNewNodes) {
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Reading data for level E1M1.\nSaving data to \"" + std::string(out) +
-                "\"...\nBuilding nodes for level E1M1...\nLoading patch WAD file: " + out +
-                "...\n");
+                "\"...\nBuilding nodes for level E1M1...\n"
+                "Check: 8 errors, 0 warnings (CHECK 1 1 lists them).\nLoading patch WAD file: " +
+                out + "...\n");
   auto patch = fixture::ReadWadFile(out);
   auto level = LevelOf(patch, "E1M1");
   ASSERT_GE(level.vx.size(), 8u);

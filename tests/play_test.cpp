@@ -289,6 +289,7 @@ TEST_F(PlayTest, EachKindOfMainWadIsPlayedByItsOwnWords) {
               "?                                 -- to display this text\n"
               "B[uild] <WadFile>                 -- to build a new main WAD file\n"
               "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n"
+              "C[heck] <map> [outfile]           -- to check a game level for problems\n"
               "E[dit] <map> <WadFile>            -- to edit a game level saving results to\n"
               "                                          a patch wad file\n"
               "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n"

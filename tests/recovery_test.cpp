@@ -369,7 +369,9 @@ TEST_F(StaleLevelTest, IsChangedFromTheStartAndItsSaveBuildsTheNodes) {
                               (dir_ / "e1m1.autosave-2.wad").string() + "\".\n";
   const std::string saving =
       reading + "Saving data to \"" + patch +
-      "\"...\nBuilding nodes for level E1M1...\nLoading patch WAD file: " + patch + "...\n";
+      "\"...\nBuilding nodes for level E1M1...\n"
+      "Check: 0 errors, 124 warnings (CHECK 1 1 lists them).\nLoading patch WAD file: " +
+      patch + "...\n";
   const StaleCase cases[] = {
       {"Q at once", fixture::K(KeyQ), true},
       {"Q after a change undone", fixture::K(KeyIns) + fixture::K(KeyCtrlZ) + fixture::K(KeyQ),

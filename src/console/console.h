@@ -7,9 +7,11 @@
 inline constexpr const char* VarnelVersion = "4.00";
 
 void Credits(FILE* where);  // the banner
-// The options (--help, --version, and any other is refused), before
-// anything is opened; then the arguments: at least a main WAD.
-void ParseOptions(int argc, char* argv[]);
+// The options (--help, --version, --check, and any other is refused), before
+// anything is opened; --check is taken out of argc and argv and sets
+// CheckOption. Then the arguments: at least a main WAD.
+void ParseOptions(int& argc, char* argv[]);
+extern bool CheckOption;
 void ParseArgs(int argc, char* argv[]);
 // The prompt: reads and runs commands until QUIT or the end of input.
 void MainLoop();

@@ -21,8 +21,8 @@ enum class ListingAnswer { Continue, SkipEntry, Abort };
 // One line of a listing on the console: after the screen is full, wait for a
 // key. Q or q ends the listing; where `skip` offers it (the dump, entry by
 // entry), S or s skips the rest of this entry.
-ListingAnswer ListingPause(FILE* file, int& lines, bool skip = false) {
-  if (file != stdout) return ListingAnswer::Continue;
+ListingAnswer ListingPause(FILE* file, int& lines, bool skip = false, bool paged = true) {
+  if (file != stdout || !paged) return ListingAnswer::Continue;
   if (lines++ <= 21) return ListingAnswer::Continue;
   lines = 0;
   const char* prompt = skip ? "[Q to abort, S to skip this entry, any other key to continue]"
@@ -95,4 +95,14 @@ void DumpDirectoryEntry(FILE* file, const char* entryname) {
     }
   }
   if (!found) std::printf("[Entry not in master directory]\n");
+}
+
+void ListProblems(FILE* file, const char* level, const std::vector<Problem>& problems, bool paged) {
+  std::fprintf(file, "Level %s:\n", level);
+  int lines = 1;
+  for (const Problem& p : problems) {
+    std::fprintf(file, "%s\n", ProblemLine(p).c_str());
+    if (ListingPause(file, lines, false, paged) == ListingAnswer::Abort) return;
+  }
+  std::fprintf(file, "%s.\n", ProblemCountsText(CountProblems(problems)).c_str());
 }

@@ -1,3 +1,4 @@
+#include "console/checks.h"
 #include "console/console.h"
 #include "core/memory.h"
 #include "core/signals.h"
@@ -15,6 +16,11 @@ int main(int argc, char* argv[]) {
   Credits(stdout);
   ParseArgs(argc, argv);
   OpenWadFiles(argc - 1, argv + 1);
+  if (CheckOption) {
+    const int status = CheckLevelsOfWads();
+    CloseWadFiles();
+    return status;
+  }
   MainLoop();
   CloseWadFiles();
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/checks.h"
 #include "console/console.h"
 #include "console/listings.h"
 #include "console/play.h"
@@ -318,6 +319,31 @@ void DumpCommand(char* words[]) {
   WriteListingFile(outname, [entryname](FILE* file) { DumpDirectoryEntry(file, entryname); });
 }
 
+// CHECK: the problems of a level as the master directory holds it, paged on
+// the console or written to a file as a listing.
+void CheckCommand(char* words[]) {
+  int16_t game, level;
+  const int used = GetLevelNumbers(words, &game, &level);
+  if (!used) return;
+  const char* outname = words[used];
+  if (RefuseEpisodeForm(outname && IsNumberWord(outname), "C[heck] <map> [outfile]")) return;
+  if (outname && RefuseOpenFile(outname)) return;
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
+  std::vector<Problem> problems;
+  std::string reason;
+  if (!CheckStoredLevel(game, level, problems, reason)) {
+    PrintUncheckedLevel(stdout, name, reason);
+    return;
+  }
+  if (!outname) {
+    ListProblems(stdout, name, problems, true);
+    return;
+  }
+  std::printf("Outputting check of level %s to \"%s\".\n", name, outname);
+  WriteListingFile(outname, [&](FILE* file) { ListProblems(file, name, problems, false); });
+}
+
 void QuitCommand(char*[]) { std::printf("Goodbye...\n"); }
 
 void HelpCommand(char*[]);
@@ -331,6 +357,9 @@ constexpr PromptCommand PromptCommands[] = {
      "B[uild] <WadFile>                 -- to build a new main WAD file\n"
      "B[uild] <WadFile> PWAD            -- to build a patch WAD file for release\n",
      nullptr},
+    {"CHECK", "C", CheckCommand, false,
+     "C[heck] <game> <level> [outfile]  -- to check a game level for problems\n",
+     "C[heck] <map> [outfile]           -- to check a game level for problems\n"},
     {"EDIT", "E", EditCommand, false,
      "E[dit] <game> <level> <WadFile>   -- to edit a game level saving results to\n"
      "                                          a patch wad file\n",

@@ -26,15 +26,25 @@ void Usage(FILE* where, int argc, char* argv[]) {
 }
 }  // namespace
 
+bool CheckOption = false;
+
 // Every argument that starts with "-" is an option, wherever it stands, so a
 // WAD file whose name starts with "-" is named with its folder: ./-x.wad.
 // --help and --version answer and end the program with status 0, before the
-// banner; any other option is a mistake in the command line, answered with
-// the usage and status 1, before anything is opened.
-void ParseOptions(int argc, char* argv[]) {
+// banner; --check is taken out of the arguments; any other option is a
+// mistake in the command line, answered with the usage and status 1, before
+// anything is opened.
+void ParseOptions(int& argc, char* argv[]) {
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
+    if (std::strcmp(arg, "--check") == 0) {
+      CheckOption = true;
+      for (int j = i; j < argc; j++) argv[j] = argv[j + 1];  // argv[argc] is nullptr
+      argc--;
+      i--;
+      continue;
+    }
     if (std::strcmp(arg, "--help") == 0) {
       Usage(stdout, argc, argv);
       std::printf(
@@ -43,6 +53,9 @@ void ParseOptions(int argc, char* argv[]) {
           "given, and reads commands at the prompt (? lists them). A WAD file whose\n"
           "name starts with \"-\" is named with its folder, as in ./-x.wad.\n"
           "\n"
+          "  --check    check the levels of the patch WAD files (of the main WAD\n"
+          "             when none is named) instead of reading commands, and end\n"
+          "             with status 0, or 3 when a level has an error\n"
           "  --help     show this text and end\n"
           "  --version  show the version and end\n"
           "\n"

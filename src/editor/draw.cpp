@@ -20,6 +20,7 @@
 #include "editor/gfx.h"
 #include "editor/modes.h"
 #include "editor/mouse.h"
+#include "editor/problems.h"
 #include "level/level.h"
 #include "level/records.h"
 #include "level/things.h"
@@ -51,6 +52,8 @@ void DrawTopBar() {
                 TheLevel.Level ? WadName(TheLevel.Level->dir.name).c_str() : "",
                 MadeChanges ? "*" : "");
   DrawScreenText(TopBarLeft, 3, "%s", head);
+  if (DrawProblemsInTopBar(TopBarLeft + CharWidth * static_cast<int>(std::strlen(head) + 2), 639))
+    return;
   DrawScreenText(TopBarHelp, 3, "Press F1 for Help");
   // The status of the pointer, in the room before the help's text: a part
   // that does not fit is left out whole, the grid's position first.

@@ -12,6 +12,7 @@
 #include "editor/gfx.h"
 #include "editor/modes.h"
 #include "editor/mouse.h"
+#include "editor/problems.h"
 #include "editor/recovery.h"
 #include "level/edit.h"
 #include "level/level.h"
@@ -342,6 +343,9 @@ constexpr EditorKey KeyTable[] = {
      "Delete line, join sectors.", Added},
     {ByChar(Backspace), InSectorsMode, DeleteSectorCommand, "Backspace",
      "Delete sector, keep walls.", Added},
+    {ByChar('C', 'c'), nullptr, CheckLevelCommand, "C", "Check the level.", Added},
+    {ByChar('N', 'n'), ProblemsToVisit, NextProblemCommand, "N", "Show the next problem.", Added,
+     Refused},
     // While drawing; the right button is Enter then (editor/loop.cpp).
     {ByScan(ScanCode(KeyIns)), nullptr, AddPointCommand, "Ins", "Drawing: add a point.", Added,
      Only},

@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "editor/mouse.h"
+#include "editor/problems.h"
 #include "editor/recovery.h"
 #include "level/level.h"
 #include "level/textures.h"
@@ -64,6 +65,7 @@ bool PatchCanBeWritten(const char* dest) {
 void SaveLevelInPlace() {
   if (!EditFile) return;
   SaveLevelData(EditFile);
+  PrintCheckAfterSave();
   SavedInPlace = true;
   EditsAtSave = LevelEdits();
 }
@@ -89,6 +91,7 @@ void EditLevel(int16_t game, int16_t level, const char* dest, bool empty) {
   else
     ReadLevelData(game, level);
   ReadTextureNames();
+  ForgetProblems();
   StartRecovery(outfile);
   InitGfx();
   CheckMouseDriver();  // anew for every run, once the window is open
@@ -100,8 +103,10 @@ void EditLevel(int16_t game, int16_t level, const char* dest, bool empty) {
     printf("Editing aborted...\n");
   else if (!MadeChanges)
     printf("No changes made, file \"%s\" not saved.\n", outfile);
-  else
+  else {
     SaveLevelData(outfile);
+    PrintCheckAfterSave();
+  }
 
   // The edit is over: what it changed is saved or abandoned.
   EndRecovery();

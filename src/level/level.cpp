@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 
 #include "core/error.h"
 #include "core/memory.h"
@@ -65,14 +66,6 @@ void LoadArray(MDirPtr node, T*& array, int16_t& count) {
   BasicWadSeek(node->wadfile, node->dir.start);
   BasicWadRead(node->wadfile, array, static_cast<int32_t>(bytes));
   levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
-}
-
-// Levels of the other formats carry entries that a DOOM level lacks: Hexen's
-// BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of THINGS.
-// Their records have other sizes, so such a level is refused, never misread.
-void RefuseOtherFormats(const char* levelname) {
-  if (const char* entry = OtherLevelFormat(TheLevel.Level))
-    ProgError("level %s is not in DOOM format (it has a %s entry)", levelname, entry);
 }
 
 void ReleaseGeometry() {
@@ -165,41 +158,50 @@ bool LevelGeometryChanged() {
   return false;
 }
 
-void ReadLevelData(int16_t game, int16_t level) {
-  // A fatal error releases whatever part of the level was loaded.
-  AtFatalError(ForgetLevelData);
-  const LevelName levelName(game, level);
-  const char* name = levelName.c_str();
-  std::printf("Reading data for level %s.\n", name);
-  TheLevel.Level = FindMasterDir(MasterDir, name);
-  if (!TheLevel.Level) ProgError("level data not found");
-  RefuseOtherFormats(name);
+namespace {
 
-  // Every entry is found and its size checked before anything is read, so
-  // that a level that cannot be loaded whole is refused before any work.
-  MDirPtr nodes[std::size(LoadedEntries)];
+// Why the level at TheLevel.Level (named `name`, nullptr for none found)
+// cannot be loaded whole, as one line; empty when it can. Every entry is
+// found and its size checked before anything is read, so that a level that
+// cannot be loaded whole is refused before any work. `nodes` gets the seven
+// loaded entries.
+std::string LevelRefusal(const char* name, MDirPtr nodes[]) {
+  if (!TheLevel.Level) return "level data not found";
+  // Levels of the other formats carry entries that a DOOM level lacks:
+  // Hexen's BEHAVIOR after the ten, the UDMF text map's TEXTMAP in place of
+  // THINGS. Their records have other sizes, so such a level is refused,
+  // never misread.
+  char line[160];
+  if (const char* entry = OtherLevelFormat(TheLevel.Level)) {
+    std::snprintf(line, sizeof line, "level %s is not in DOOM format (it has a %s entry)", name,
+                  entry);
+    return line;
+  }
   for (size_t i = 0; i < std::size(LoadedEntries); i++) {
     const LoadedEntry& e = LoadedEntries[i];
     MDirPtr node = FindLevelEntry(e.name);
-    if (!node) ProgError("level %s has no %s entry", name, e.name);
-    if (node->dir.size < 0) ProgError("error reading from \"%s\"", node->wadfile->filename);
+    if (!node) {
+      std::snprintf(line, sizeof line, "level %s has no %s entry", name, e.name);
+      return line;
+    }
+    if (node->dir.size < 0) {
+      std::snprintf(line, sizeof line, "error reading from \"%s\"", node->wadfile->filename);
+      return line;
+    }
     long records = static_cast<long>(node->dir.size / static_cast<int32_t>(e.recordSize));
-    if (records > MaxRecords)
-      ProgError("too many %s in level %s (%ld records; the most is %ld)", e.name, name, records,
-                MaxRecords);
+    if (records > MaxRecords) {
+      std::snprintf(line, sizeof line, "too many %s in level %s (%ld records; the most is %ld)",
+                    e.name, name, records, MaxRecords);
+      return line;
+    }
     nodes[i] = node;
   }
+  return {};
+}
 
-  LoadArray(nodes[0], TheLevel.Things, TheLevel.NumThings);
-  LoadArray(nodes[1], TheLevel.LineDefs, TheLevel.NumLineDefs);
-  LoadArray(nodes[2], TheLevel.SideDefs, TheLevel.NumSideDefs);
-  LoadArray(nodes[3], TheLevel.Vertexes, TheLevel.NumVertexes);
-  LoadArray(nodes[4], TheLevel.Segs, TheLevel.NumSegs);
-  LoadArray(nodes[5], TheLevel.SSectors, TheLevel.NumSSectors);
-  LoadArray(nodes[6], TheLevel.Sectors, TheLevel.NumSectors);
-
-  // The bounds start from where they stand (0 with no level loaded), so
-  // they always take in the map point (0, 0).
+// The bounds start from where they stand (0 with no level loaded), so
+// they always take in the map point (0, 0); then the geometry snapshot.
+void FinishLoading() {
   for (int16_t n = 0; n < TheLevel.NumVertexes; n++) {
     const Vertex& v = TheLevel.Vertexes[n];
     if (v.x < TheLevel.MinX) TheLevel.MinX = v.x;
@@ -212,6 +214,77 @@ void ReadLevelData(int16_t game, int16_t level) {
   // first save builds the derived data.
   TheLevel.SavedGeometry.stale =
       TheLevel.NumLineDefs > 0 && (TheLevel.NumSegs == 0 || TheLevel.NumSSectors == 0);
+}
+
+// Reads the entry of `node` into a new array of whole records, as LoadArray
+// does, without a fatal error: false when the bytes cannot be read (the
+// array is then in place for ForgetLevelData to release).
+template <class T>
+bool TryLoadArray(MDirPtr node, T*& array, int16_t& count) {
+  int16_t records = static_cast<int16_t>(node->dir.size / static_cast<int32_t>(sizeof(T)));
+  size_t bytes = static_cast<size_t>(records) * sizeof(T);
+  array = static_cast<T*>(GetMemory(bytes));
+  count = records;
+  if (!TryWadRead(node->wadfile, node->dir.start, array, static_cast<int32_t>(bytes))) {
+    count = 0;
+    return false;
+  }
+  levelrecords::SwapFileOrder<T>(array, static_cast<size_t>(count));
+  return true;
+}
+
+}  // namespace
+
+void ReadLevelData(int16_t game, int16_t level) {
+  // A fatal error releases whatever part of the level was loaded.
+  AtFatalError(ForgetLevelData);
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
+  std::printf("Reading data for level %s.\n", name);
+  TheLevel.Level = FindMasterDir(MasterDir, name);
+  MDirPtr nodes[std::size(LoadedEntries)];
+  const std::string refusal = LevelRefusal(name, nodes);
+  if (!refusal.empty()) ProgError("%s", refusal.c_str());
+
+  LoadArray(nodes[0], TheLevel.Things, TheLevel.NumThings);
+  LoadArray(nodes[1], TheLevel.LineDefs, TheLevel.NumLineDefs);
+  LoadArray(nodes[2], TheLevel.SideDefs, TheLevel.NumSideDefs);
+  LoadArray(nodes[3], TheLevel.Vertexes, TheLevel.NumVertexes);
+  LoadArray(nodes[4], TheLevel.Segs, TheLevel.NumSegs);
+  LoadArray(nodes[5], TheLevel.SSectors, TheLevel.NumSSectors);
+  LoadArray(nodes[6], TheLevel.Sectors, TheLevel.NumSectors);
+  FinishLoading();
+}
+
+bool TryReadLevelData(int16_t game, int16_t level, std::string& reason) {
+  AtFatalError(ForgetLevelData);
+  const LevelName levelName(game, level);
+  const char* name = levelName.c_str();
+  TheLevel.Level = FindMasterDir(MasterDir, name);
+  MDirPtr nodes[std::size(LoadedEntries)];
+  reason = LevelRefusal(name, nodes);
+  if (reason.empty()) {
+    // The first entry not read whole names the file that failed.
+    int failed = -1;
+    auto load = [&](int i, auto*& array, int16_t& count) {
+      if (failed < 0 && !TryLoadArray(nodes[i], array, count)) failed = i;
+    };
+    load(0, TheLevel.Things, TheLevel.NumThings);
+    load(1, TheLevel.LineDefs, TheLevel.NumLineDefs);
+    load(2, TheLevel.SideDefs, TheLevel.NumSideDefs);
+    load(3, TheLevel.Vertexes, TheLevel.NumVertexes);
+    load(4, TheLevel.Segs, TheLevel.NumSegs);
+    load(5, TheLevel.SSectors, TheLevel.NumSSectors);
+    load(6, TheLevel.Sectors, TheLevel.NumSectors);
+    if (failed >= 0)
+      reason = std::string("error reading from \"") + nodes[failed]->wadfile->filename + "\"";
+  }
+  if (!reason.empty()) {
+    ForgetLevelData();
+    return false;
+  }
+  FinishLoading();
+  return true;
 }
 
 namespace {

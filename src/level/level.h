@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "level/records.h"
 #include "wad/masterdir.h"
@@ -74,6 +75,10 @@ void ReadLevelData(int16_t game, int16_t level);
 // editor's scrolling limits, EmptyLevelReach around the map point (0, 0).
 void StartEmptyLevel(int16_t game, int16_t level);
 inline constexpr int16_t EmptyLevelReach = 4096;
+// Loads the level as ReadLevelData does, quietly and without a fatal error:
+// false, with nothing loaded and the one-line reason in `reason` (the text
+// ReadLevelData's fatal error would give), when it cannot be loaded whole.
+bool TryReadLevelData(int16_t game, int16_t level, std::string& reason);
 void ForgetLevelData();
 void SaveLevelData(const char* outfile);
 // Writes the level as SaveLevelData does (the three unloaded entries copied

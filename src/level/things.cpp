@@ -198,6 +198,29 @@ const ThingInfo* FindThing(int16_t type) {
   return nullptr;
 }
 
+// The types whose pictures only DOOM II's main WAD holds: its monsters,
+// weapon, pick-ups and decorations. A DOOM main WAD's game spawns every other
+// type of the catalogue, also those its menus leave to DOOM II (the skull
+// keys, the teleport landing, the later decorations of the registered game).
+constexpr int16_t DoomIIOnlyTypes[] = {64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
+                                       77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89};
+
+// The radius of the things that move or block, in map units, as the game
+// gives them; the others take DefaultThingRadius.
+struct ThingRadius {
+  int16_t type;
+  int16_t radius;
+};
+constexpr ThingRadius ThingRadii[] = {
+    {1, 16},    {2, 16},    {3, 16},  {4, 16},    {11, 16},   {3004, 20}, {9, 20},
+    {3001, 20}, {3002, 30}, {58, 30}, {3003, 24}, {3006, 16}, {3005, 31}, {7, 128},
+    {16, 40},   {65, 20},   {69, 24}, {66, 20},   {67, 48},   {68, 64},   {71, 31},
+    {64, 20},   {84, 20},   {72, 16}, {88, 16},   {2035, 10}, {70, 16},   {48, 16},
+    {30, 16},   {31, 16},   {32, 16}, {33, 16},   {36, 16},   {37, 16},   {41, 16},
+    {42, 16},   {43, 16},   {54, 32}, {47, 16},   {85, 16},   {86, 16},   {2028, 16},
+    {35, 16},   {46, 16},   {44, 16}, {45, 16},   {55, 16},   {56, 16},   {57, 16},
+};
+
 struct AngleName {
   int16_t angle;
   const char* name;
@@ -259,4 +282,28 @@ int GetThingClassTypes(int cls, int types[], int max) {
   for (const ThingInfo& t : Catalogue)
     if (t.cls == cls && Known(t) && n < max) types[n++] = t.type;
   return n;
+}
+
+bool ThingTypeInGame(int16_t type) {
+  bool listed = false;
+  for (const ThingInfo& t : Catalogue)
+    if (t.type == type && t.cls != NoClass) listed = true;
+  if (!listed) return false;
+  if (MapLevels) return true;
+  for (int16_t only : DoomIIOnlyTypes)
+    if (only == type) return false;
+  return true;
+}
+
+int GetThingRadius(int16_t type) {
+  for (const ThingRadius& r : ThingRadii)
+    if (r.type == type) return r.radius;
+  return DefaultThingRadius;
+}
+
+bool ThingIsActor(int16_t type) {
+  if (type == 14 || type == 87 || type == 88 || type == 89) return false;
+  for (const ThingInfo& t : Catalogue)
+    if (t.type == type) return t.cls == Player || t.cls == Enemy;
+  return false;
 }

@@ -17,3 +17,16 @@ const char* GetThingClassTitle(int cls);  // the title of its selection menu
 // The types of class `cls` in the order its selection menu lists them, at
 // most `max`; gives their number.
 int GetThingClassTypes(int cls, int types[], int max);
+
+// Whether the game of the open main WAD spawns things of `type`: a type of
+// the catalogue, and for a DOOM main WAD none of DOOM II's own. The editor's
+// camera mark is never spawned.
+bool ThingTypeInGame(int16_t type);
+// The radius of a thing of `type` in map units: the game's for the things
+// that move or block, DefaultThingRadius for the others.
+inline constexpr int DefaultThingRadius = 20;
+int GetThingRadius(int16_t type);
+// Whether things of `type` move about the level and are stopped by walls:
+// the player starts (co-operative and deathmatch) and the monsters, but for
+// the teleport landing and DOOM II's boss brain, its shooter and its spots.
+bool ThingIsActor(int16_t type);

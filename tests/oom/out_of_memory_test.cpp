@@ -188,7 +188,9 @@ TEST_F(OutOfMemoryTest, TheNodeBuildersRewriteEndsInAFatalErrorThatKeepsTheEdit)
   // the master directory; the builder's signal came while it ran.
   auto probe = fixture::RunInChild(dir, "", []() noexcept { EditFailingAfterTheBuilder(0); });
   ASSERT_EQ(probe.status, 0) << probe.out;
-  const std::string saved = start + "Loading patch WAD file: out.wad...\n";
+  const std::string saved =
+      start +
+      "Check: 8 errors, 0 warnings (CHECK 1 1 lists them).\nLoading patch WAD file: out.wad...\n";
   ASSERT_EQ(probe.out.compare(0, saved.size(), saved), 0) << probe.out;
   // Reading the builder's output and taking its entries apart: a vector
   // each, all before anything else of the save.

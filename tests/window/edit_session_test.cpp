@@ -185,7 +185,8 @@ class EditSessionTest : public testing::Test {
 
   static std::string EditOutput(const std::string& patch) {
     return "\nReading data for level E1M1.\nSaving data to \"" + patch +
-           "\"...\nLoading patch WAD file: " + patch + "...\n" + Prompt;
+           "\"...\nCheck: 0 errors, 0 warnings.\nLoading patch WAD file: " + patch + "...\n" +
+           Prompt;
   }
 
   fs::path dir_;
@@ -299,7 +300,8 @@ TEST_F(EditSessionTest, Doom2MapIsEditedByItsNumberAndSavedAsMapLevel) {
     w.Key("q");
   }
   EXPECT_EQ(s.ReadUntil(Prompt),
-            "\nReading data for level MAP01.\nSaving data to \"map01.wad\"...\nLoading patch WAD "
+            "\nReading data for level MAP01.\nSaving data to \"map01.wad\"...\n"
+            "Check: 12 errors, 7 warnings (CHECK 1 lists them).\nLoading patch WAD "
             "file: map01.wad...\n" +
                 Prompt);
   const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "map01.wad");
@@ -492,6 +494,7 @@ TEST_F(EditSessionTest, UndoRedoAndSaveInPlaceWithTheRealKeys) {
   }
   EXPECT_EQ(s.ReadUntil(Prompt),
             "\nReading data for level E1M1.\nSaving data to \"undo.wad\"...\n"
+            "Check: 0 errors, 0 warnings.\n"
             "Editing aborted...\nLoading patch WAD file: undo.wad...\n" +
                 Prompt);
   const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "undo.wad");

@@ -1,0 +1,967 @@
+// The check of the loaded level: each check is a function that adds the
+// problems it finds, in the order of ProblemCheck; the list is then sorted by
+// check and object numbers. Records come from files nobody checked: every
+// index is tested before it is followed. Searches by place go through the
+// grid of lines (level/linegrid.h), never over every pair of lines or things.
+#include "level/check.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "level/level.h"
+#include "level/linegrid.h"
+#include "level/records.h"
+#include "level/textures.h"
+#include "level/things.h"
+#include "wad/levelentries.h"
+#include "wad/masterdir.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+struct CheckInfo {
+  ProblemCheck check;
+  ProblemKind kind;
+  const char* text;
+};
+constexpr ProblemKind Error = ProblemKind::Error;
+constexpr ProblemKind Warning = ProblemKind::Warning;
+// In the order of ProblemCheck.
+constexpr CheckInfo Checks[] = {
+    {ProblemCheck::LineVertexOutOfRange, Error, "line's vertex out of range"},
+    {ProblemCheck::LineSideOutOfRange, Error, "line's side out of range"},
+    {ProblemCheck::SideSectorOutOfRange, Error, "side's sector out of range"},
+    {ProblemCheck::NoFrontSide, Error, "line without a front side"},
+    {ProblemCheck::ZeroLength, Error, "zero-length line"},
+    {ProblemCheck::SameVertexes, Error, "lines join the same two vertexes"},
+    {ProblemCheck::LinesCross, Error, "lines cross"},
+    {ProblemCheck::SectorNotClosed, Error, "sector's lines do not close"},
+    {ProblemCheck::FacesAway, Error, "one-sided line faces away from its sector"},
+    {ProblemCheck::TwoSidedFlag, Error, "two-sided flag does not match the sides"},
+    {ProblemCheck::MissingMiddle, Error, "missing middle texture"},
+    {ProblemCheck::MissingUpper, Error, "missing upper texture"},
+    {ProblemCheck::MissingLower, Error, "missing lower texture"},
+    {ProblemCheck::UnknownTexture, Error, "unknown wall texture"},
+    {ProblemCheck::UnknownFlat, Error, "unknown flat"},
+    {ProblemCheck::UnknownThing, Error, "unknown thing type"},
+    {ProblemCheck::NoPlayerStart, Error, "no player 1 start"},
+    {ProblemCheck::NodesDisagree, Error, "nodes put a point in another sector"},
+    {ProblemCheck::TooManyNodes, Error, "more nodes than vanilla engines take"},
+    {ProblemCheck::BlockmapTooLarge, Error, "blockmap too large for vanilla engines"},
+    {ProblemCheck::UnusedVertex, Warning, "unused vertex"},
+    {ProblemCheck::UnusedSide, Warning, "unused side"},
+    {ProblemCheck::UnusedSector, Warning, "unused sector"},
+    {ProblemCheck::ThingOutside, Warning, "thing outside every sector"},
+    {ProblemCheck::ThingInWall, Warning, "player or monster overlaps an impassable line"},
+    {ProblemCheck::SpecialWithoutTag, Warning, "special needs a tag"},
+    {ProblemCheck::TagWithoutSector, Warning, "no sector has the line's tag"},
+    {ProblemCheck::SectorTagUnused, Warning, "no line uses the sector's tag"},
+    {ProblemCheck::ExtraPlayerStart, Warning, "more than one player 1 start"},
+    {ProblemCheck::LockedWithoutKey, Warning, "locked door without its key"},
+    {ProblemCheck::TeleportWithoutLanding, Warning, "teleport without a landing"},
+};
+static_assert(std::size(Checks) == NumProblemChecks);
+constexpr bool ChecksInOrder() {
+  for (size_t i = 0; i < std::size(Checks); i++)
+    if (static_cast<size_t>(Checks[i].check) != i) return false;
+  return true;
+}
+static_assert(ChecksInOrder());
+
+// The line specials of DOOM and DOOM II that act on the sectors tagged like
+// the line: every special but the doors that open the sector behind the line
+// (1, 26 to 28, 31 to 34, 117, 118), the exits (11, 51, 52, 124) and the
+// scrolling wall (48). 78 and 85 are none of the games' specials.
+constexpr int16_t TaggedSpecials[] = {
+    2,   3,   4,   5,   6,   7,   8,   9,   10,  12,  13,  14,  15,  16,  17,  18,  19,  20,
+    21,  22,  23,  24,  25,  29,  30,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,
+    46,  47,  49,  50,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
+    67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  79,  80,  81,  82,  83,  84,  86,
+    87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104,
+    105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 119, 120, 121, 122, 123, 125,
+    126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141,
+};
+
+// The manual doors of DOOM and DOOM II: they open the sector behind the
+// line (plain, blue, yellow, red; again or once; and the fast ones).
+constexpr int16_t ManualDoorSpecials[] = {1, 26, 27, 28, 31, 32, 33, 34, 117, 118};
+
+// The locked doors of DOOM and DOOM II by the colour of their key, and the
+// two things that open them: the key card and the skull key of that colour.
+struct LockedDoors {
+  int16_t specials[4];
+  int16_t card, skull;
+};
+constexpr LockedDoors LockedByColour[] = {
+    {{26, 32, 99, 133}, 5, 40},    // blue
+    {{28, 33, 134, 135}, 13, 38},  // red
+    {{27, 34, 136, 137}, 6, 39},   // yellow
+};
+
+// The teleport lines (players and monsters, once and again; monsters only,
+// once and again): each goes to the teleport landing in a sector tagged like
+// the line.
+constexpr int16_t TeleportSpecials[] = {39, 97, 125, 126};
+constexpr int16_t TeleportLanding = 14;
+
+// Sector tags that the games act on without a line: the floors and doors
+// that move when the last boss of a level dies (666, and 667 in MAP07).
+constexpr int16_t BossDeathTags[] = {666, 667};
+
+constexpr int16_t Player1Start = 1;
+// A thing's flags of the skills it appears at (1 and 2, 3, 4 and 5).
+constexpr int16_t SkillFlags = 0x07;
+
+// A thing stands at whole map units, as vertexes do: the sector it is in is
+// looked for a quarter unit above it, so that the ray passes through no
+// vertex.
+constexpr double RayNudge = 0.25;
+
+// Line flags: the line blocks players and monsters; it has two sides.
+constexpr int16_t ImpassableFlag = 0x01;
+constexpr int16_t TwoSidedFlag = 0x04;
+
+// The points at which the nodes are compared with the lines: about this many
+// over the level, at least this far from every line (where the rounding of
+// a node builder's split points cannot move them to the next sub-sector).
+constexpr double NodePoints = 3000;
+constexpr double NodeMargin = 8;
+
+template <size_t N>
+bool InTable(const int16_t (&table)[N], int16_t value) {
+  return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+// A table of specials as a set for lookups line by line: whether each
+// number from 0 to 255 is in it (no special of the games is larger).
+struct SpecialSet {
+  bool in[256] = {};
+  bool Holds(int16_t special) const { return special >= 0 && special < 256 && in[special]; }
+};
+template <size_t N>
+constexpr SpecialSet SetOf(const int16_t (&table)[N]) {
+  SpecialSet set;
+  for (int16_t special : table) set.in[special] = true;
+  return set;
+}
+constexpr SpecialSet Tagged = SetOf(TaggedSpecials);
+constexpr SpecialSet ManualDoors = SetOf(ManualDoorSpecials);
+constexpr SpecialSet Teleports = SetOf(TeleportSpecials);
+
+constexpr MapPoint NoPlace{INT32_MIN, INT32_MIN};
+
+struct Extent {
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  void Take(MapPoint p) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+};
+
+// The check under way: the level, its grid and the problems found.
+struct Checker {
+  LevelView level;
+  LineGrid grid;
+  std::vector<Problem> problems;
+  std::vector<int32_t> near;  // scratch for the grid's searches
+  // The extent of the lines of each sector.
+  std::vector<Extent> sectorExtent;
+
+  // The line by which the editor finds each side and sector: the first line
+  // with that side, the first whose front side is in that sector; -1: none.
+  std::vector<int> lineOfSide, lineOfSector;
+
+  void Add(ProblemCheck check, std::initializer_list<ProblemObject> objects, MapPoint at = NoPlace,
+           const char* detail = "") {
+    Problem p{};
+    p.placed = !(at == NoPlace);
+    p.check = check;
+    p.kind = Checks[static_cast<size_t>(check)].kind;
+    for (const ProblemObject& o : objects)
+      if (p.numObjects < 2) p.objects[p.numObjects++] = o;
+    p.at = at;
+    std::snprintf(p.detail, sizeof p.detail, "%s", detail);
+    problems.push_back(p);
+  }
+
+  bool ValidVertex(int v) const { return v >= 0 && v < level.numVertexes; }
+  bool ValidSide(int s) const { return s >= 0 && s < level.numSideDefs; }
+  bool ValidSector(int s) const { return s >= 0 && s < level.numSectors; }
+  MapPoint VertexAt(int v) const { return {level.vertexes[v].x, level.vertexes[v].y}; }
+  // The sector of side `s`, -1 when the side or its sector is out of range.
+  int SectorOfSide(int s) const {
+    if (!ValidSide(s)) return -1;
+    const int sector = level.sideDefs[s].sector;
+    return ValidSector(sector) ? sector : -1;
+  }
+  // Whether line `n` has both vertexes in range; then its ends.
+  bool Ends(int n, MapPoint& a, MapPoint& b) const {
+    const LineDef& ld = level.lineDefs[n];
+    if (!ValidVertex(ld.start) || !ValidVertex(ld.end)) return false;
+    a = VertexAt(ld.start);
+    b = VertexAt(ld.end);
+    return true;
+  }
+  // The middle of line `n`; NoPlace for none.
+  MapPoint Middle(int n) const {
+    MapPoint a, b;
+    if (n < 0 || n >= level.numLineDefs || !Ends(n, a, b)) return NoPlace;
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+  }
+  MapPoint SidePlace(int side) const { return Middle(lineOfSide[size_t(side)]); }
+  MapPoint SectorPlace(int sector) const { return Middle(lineOfSector[size_t(sector)]); }
+};
+
+ProblemObject LineObj(int n) { return {RecordType::LineDef, n}; }
+ProblemObject SideObj(int n) { return {RecordType::SideDef, n}; }
+ProblemObject SectorObj(int n) { return {RecordType::Sector, n}; }
+ProblemObject ThingObj(int n) { return {RecordType::Thing, n}; }
+ProblemObject VertexObj(int n) { return {RecordType::Vertex, n}; }
+
+// A texture or flat name as the lists hold it: upper case, NUL-padded.
+void NormalName(const char* from, char name[8]) {
+  bool ended = false;
+  for (int i = 0; i < 8; i++) {
+    char c = ended ? '\0' : from[i];
+    if (c == '\0') ended = true;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    name[i] = c;
+  }
+}
+
+// Whether `list` (sorted by name from `first` on) holds the name. Sides
+// repeat a few names many times: the answers are kept in a small table by
+// the name's bytes.
+struct NameLookup {
+  const PicName* list;
+  int count, first;
+  struct Slot {
+    uint64_t name;
+    bool used, holds;
+  };
+  std::vector<Slot> slots = std::vector<Slot>(1024);
+
+  bool Holds(const char* rawName) {
+    char name[8];
+    NormalName(rawName, name);
+    uint64_t bytes;
+    std::memcpy(&bytes, name, 8);
+    Slot& slot = slots[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 54)];
+    if (slot.used && slot.name == bytes) return slot.holds;
+    bool holds = false;
+    if (list && count > first) {
+      const PicName* end = list + count;
+      const PicName* at = std::lower_bound(
+          list + first, end, name,
+          [](const PicName& p, const char* n) { return std::memcmp(p.name, n, 8) < 0; });
+      holds = at != end && std::memcmp(at->name, name, 8) == 0;
+    }
+    slot = {bytes, true, holds};
+    return holds;
+  }
+};
+
+// A name of 8 bytes as the list shows it, in quotes.
+void QuotedName(const char* raw, char out[12]) {
+  char name[9] = {};
+  std::memcpy(name, raw, 8);
+  std::snprintf(out, 12, "\"%s\"", name);
+}
+
+bool NoTexture(const char name[8]) { return name[0] == '-'; }
+bool SameName(const char a[8], const char b[8]) {
+  char na[8], nb[8];
+  NormalName(a, na);
+  NormalName(b, nb);
+  return std::memcmp(na, nb, 8) == 0;
+}
+
+void CheckReferences(Checker& c) {
+  const LevelView& l = c.level;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (!c.ValidVertex(ld.start) || !c.ValidVertex(ld.end))
+      c.Add(ProblemCheck::LineVertexOutOfRange, {LineObj(n)},
+            c.ValidVertex(ld.start) ? c.VertexAt(ld.start)
+                                    : (c.ValidVertex(ld.end) ? c.VertexAt(ld.end) : NoPlace));
+  }
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    const bool badFront = ld.sidedef1 != -1 && !c.ValidSide(ld.sidedef1);
+    const bool badBack = ld.sidedef2 != -1 && !c.ValidSide(ld.sidedef2);
+    if (badFront || badBack) c.Add(ProblemCheck::LineSideOutOfRange, {LineObj(n)}, c.Middle(n));
+  }
+  for (int n = 0; n < l.numSideDefs; n++)
+    if (!c.ValidSector(l.sideDefs[n].sector))
+      c.Add(ProblemCheck::SideSectorOutOfRange, {SideObj(n)}, c.SidePlace(n));
+  for (int n = 0; n < l.numLineDefs; n++)
+    if (l.lineDefs[n].sidedef1 == -1) c.Add(ProblemCheck::NoFrontSide, {LineObj(n)}, c.Middle(n));
+}
+
+void CheckGeometry(Checker& c) {
+  const LevelView& l = c.level;
+  // Zero length.
+  for (int n = 0; n < l.numLineDefs; n++) {
+    MapPoint a, b;
+    if (c.Ends(n, a, b) && a == b) c.Add(ProblemCheck::ZeroLength, {LineObj(n)}, a);
+  }
+  // The same two vertexes: lines sorted by their pair of vertexes (as one
+  // number: the lower vertex, the higher, the line), each reported with the
+  // first line of its pair.
+  {
+    std::vector<uint64_t> pairs;
+    pairs.reserve(size_t(l.numLineDefs));
+    for (int n = 0; n < l.numLineDefs; n++) {
+      const LineDef& ld = l.lineDefs[n];
+      if (!c.ValidVertex(ld.start) || !c.ValidVertex(ld.end) || ld.start == ld.end) continue;
+      pairs.push_back(uint64_t(std::min(ld.start, ld.end)) << 32 |
+                      uint64_t(std::max(ld.start, ld.end)) << 16 | uint64_t(n));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    size_t first = 0;  // the first line of the run of this pair
+    for (size_t i = 1; i < pairs.size(); i++) {
+      if (pairs[i] >> 16 != pairs[first] >> 16) {
+        first = i;
+        continue;
+      }
+      c.Add(ProblemCheck::SameVertexes,
+            {LineObj(int(pairs[first] & 0xFFFF)), LineObj(int(pairs[i] & 0xFFFF))},
+            c.VertexAt(int(pairs[i] >> 32)));
+    }
+  }
+  // Crossings: the lines of each cell of the grid against each other (a line
+  // is listed in every cell it passes through, so two lines that meet share
+  // a cell), each pair reported once, from its lower line. A pair on the
+  // same two vertexes is reported above.
+  struct Ends {
+    MapPoint a{0, 0}, b{0, 0};
+    int32_t minX, minY, maxX, maxY;
+    bool valid;
+  };
+  std::vector<Ends> ends(size_t(l.numLineDefs));
+  for (int n = 0; n < l.numLineDefs; n++) {
+    Ends& e = ends[size_t(n)];
+    e.valid = c.Ends(n, e.a, e.b) && !(e.a == e.b);
+    e.minX = std::min(e.a.x, e.b.x), e.maxX = std::max(e.a.x, e.b.x);
+    e.minY = std::min(e.a.y, e.b.y), e.maxY = std::max(e.a.y, e.b.y);
+  }
+  struct Crossing {
+    int n, m;
+    MapPoint at;
+  };
+  std::vector<Crossing> crossings;
+  const LineGrid& g = c.grid;
+  for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++)
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
+      const int n = g.cellLines[i];
+      const Ends& en = ends[size_t(n)];
+      if (!en.valid) continue;
+      const LineDef& ln = l.lineDefs[n];
+      for (uint32_t j = i + 1; j < g.cellStart[cell + 1]; j++) {
+        const int m = g.cellLines[j];
+        const Ends& em = ends[size_t(m)];
+        if (!em.valid || em.minX > en.maxX || em.maxX < en.minX || em.minY > en.maxY ||
+            em.maxY < en.minY)
+          continue;
+        const LineDef& lm = l.lineDefs[m];
+        if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
+            std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
+          continue;
+        const MapPoint a = en.a, b = en.b, p = em.a, q = em.b;
+        const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
+        if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) continue;
+        MapPoint at;
+        if (meet == SegmentMeet::Cross)
+          at = CrossingPoint(a, b, p, q);
+        else if (OnSegment(p, a, b) && p != a && p != b)
+          at = p;
+        else if (OnSegment(q, a, b) && q != a && q != b)
+          at = q;
+        else
+          at = OnSegment(a, p, q) && a != p && a != q ? a : b;
+        crossings.push_back({std::min(n, m), std::max(n, m), at});
+      }
+    }
+  std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
+    return x.n != y.n ? x.n < y.n : x.m < y.m;
+  });
+  for (size_t i = 0; i < crossings.size(); i++)
+    if (i == 0 || crossings[i].n != crossings[i - 1].n || crossings[i].m != crossings[i - 1].m)
+      c.Add(ProblemCheck::LinesCross, {LineObj(crossings[i].n), LineObj(crossings[i].m)},
+            crossings[i].at);
+}
+
+// A sector's lines close when, going round it with the sector on the right
+// (a front side from start to end, a back side from end to start), every
+// vertex position is left as often as it is reached.
+void CheckSectorsClose(Checker& c) {
+  const LevelView& l = c.level;
+  // Each end as one number, sector, x and y from the top bits down, and
+  // whether the way round leaves it (1) or reaches it (0) in the lowest:
+  // sorted, the ends of a sector come together, by x and y.
+  auto key = [](int sector, MapPoint p, bool leaves) {
+    return uint64_t(sector) << 34 | uint64_t(p.x + 32768) << 17 | uint64_t(p.y + 32768) << 1 |
+           uint64_t(leaves);
+  };
+  std::vector<uint64_t> ends;
+  ends.reserve(4 * size_t(l.numLineDefs));
+  for (int n = 0; n < l.numLineDefs; n++) {
+    MapPoint a, b;
+    if (!c.Ends(n, a, b) || a == b) continue;
+    const LineDef& ld = l.lineDefs[n];
+    if (int s = c.SectorOfSide(ld.sidedef1); s >= 0) {
+      ends.push_back(key(s, a, true));
+      ends.push_back(key(s, b, false));
+    }
+    if (int s = c.SectorOfSide(ld.sidedef2); s >= 0) {
+      ends.push_back(key(s, b, true));
+      ends.push_back(key(s, a, false));
+    }
+  }
+  std::sort(ends.begin(), ends.end());
+  int reported = -1;
+  for (size_t i = 0; i < ends.size();) {
+    const uint64_t place = ends[i] >> 1;
+    size_t j = i;
+    int sum = 0;
+    for (; j < ends.size() && ends[j] >> 1 == place; j++) sum += ends[j] & 1 ? 1 : -1;
+    const int sector = int(place >> 33);
+    if (sum != 0 && reported != sector) {
+      reported = sector;
+      c.Add(ProblemCheck::SectorNotClosed, {SectorObj(sector)},
+            {int32_t((place >> 16) & 0x1FFFF) - 32768, int32_t(place & 0xFFFF) - 32768});
+    }
+    i = j;
+  }
+}
+
+// Whether (px, py) lies inside the lines of `sector`: a ray along x from it
+// to the nearer side of the sector's extent crosses an odd number of the
+// lines that have the sector on one side only (a line with it on both sides
+// crosses in and out at once). It goes by the lines alone, whichever way
+// each faces, so a line that faces the wrong way misleads it no more than
+// any other. `py` must be off the vertexes' rows, at half units.
+//
+// The ray goes through the grid's cells of its row, and each crossing is
+// counted in the cell whose columns hold its x (the edge cells holding what
+// lies beyond the grid): a line listed in several cells counts once.
+bool InsideSector(Checker& c, int sector, double px, double py) {
+  const LevelView& l = c.level;
+  const LineGrid& g = c.grid;
+  const Extent& e = c.sectorExtent[size_t(sector)];
+  if (px < e.minX || px > e.maxX || py < e.minY || py > e.maxY) return false;
+  const bool right = e.maxX - px <= px - e.minX;
+  const double size = double(int64_t(1) << g.shift);
+  auto column = [&](double x) {
+    return int(std::clamp(std::floor((x - g.originX) / size), 0.0, double(g.columns - 1)));
+  };
+  const int row = int(std::clamp(std::floor((py - g.originY) / size), 0.0, double(g.rows - 1)));
+  const int from = column(right ? px : e.minX), to = column(right ? e.maxX : px);
+  bool inside = false;
+  auto cross = [&](int32_t m, double lo, double hi) {
+    MapPoint a, b;
+    if (m >= l.numLineDefs || !c.Ends(m, a, b)) return;
+    if ((a.y > py) == (b.y > py)) return;
+    const LineDef& ld = l.lineDefs[m];
+    if ((c.SectorOfSide(ld.sidedef1) == sector) == (c.SectorOfSide(ld.sidedef2) == sector)) return;
+    const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    if (x >= lo && x < hi && (right ? x > px : x < px)) inside = !inside;
+  };
+  for (int col = from; col <= to; col++) {
+    const uint32_t cell = uint32_t(row) * uint32_t(g.columns) + uint32_t(col);
+    const double lo = col == 0 ? -INFINITY : g.originX + col * size;
+    const double hi = col == g.columns - 1 ? INFINITY : g.originX + (col + 1) * size;
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
+      cross(g.cellLines[i], lo, hi);
+    if (!g.added.empty())
+      if (auto it = g.added.find(cell); it != g.added.end())
+        for (int32_t m : it->second) cross(m, lo, hi);
+  }
+  return inside;
+}
+
+// A one-sided line faces away from its sector when the point just in front
+// of it lies outside the sector's lines and the point just behind it
+// inside. The points are taken half a unit off the vertexes' rows (every
+// vertex has a whole y).
+void CheckFacing(Checker& c) {
+  const LevelView& l = c.level;
+  constexpr double Nudge = 0.25;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (ld.sidedef2 != -1) continue;
+    const int sector = c.SectorOfSide(ld.sidedef1);
+    MapPoint a, b;
+    if (sector < 0 || !c.Ends(n, a, b) || a == b) continue;
+    double fx, fy, bx, by;  // in front, behind
+    if (a.y == b.y) {
+      // The front is below a line running towards +x, above one running back.
+      const double side = b.x > a.x ? -0.5 : 0.5;
+      fx = bx = (double(a.x) + b.x) / 2;
+      fy = a.y + side;
+      by = a.y - side;
+    } else {
+      const double y = std::floor((double(a.y) + b.y) / 2) + 0.5;
+      const double x = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      // A line running towards +y has its front towards +x.
+      const double side = b.y > a.y ? Nudge : -Nudge;
+      fx = x + side;
+      bx = x - side;
+      fy = by = y;
+    }
+    // The point behind is looked at only when the one in front is outside.
+    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))
+      c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
+  }
+}
+
+void CheckTwoSidedFlag(Checker& c) {
+  const LevelView& l = c.level;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (((ld.flags1 & TwoSidedFlag) != 0) != (ld.sidedef2 != -1))
+      c.Add(ProblemCheck::TwoSidedFlag, {LineObj(n)}, c.Middle(n));
+  }
+}
+
+// The sectors whose floor or ceiling a line moves: those tagged like a line
+// whose special acts on tagged sectors, and those behind a manual door.
+std::vector<bool> MovingSectors(const Checker& c) {
+  const LevelView& l = c.level;
+  std::vector<bool> tagMoves(65536, false), moves(size_t(l.numSectors), false);
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (Tagged.Holds(ld.flags2)) tagMoves[uint16_t(ld.tag)] = true;
+    if (ManualDoors.Holds(ld.flags2))
+      if (int s = c.SectorOfSide(ld.sidedef2); s >= 0) moves[size_t(s)] = true;
+  }
+  for (int n = 0; n < l.numSectors; n++)
+    if (l.sectors[n].tag != 0 && tagMoves[uint16_t(l.sectors[n].tag)]) moves[size_t(n)] = true;
+  return moves;
+}
+
+// The textures that show: a one-sided line's middle; the upper texture of
+// the side whose sector's ceiling is higher than the other's, the lower
+// texture of the side whose sector's floor is lower. Where both ceilings (or
+// both floors) are the same flat, the game fills the missing upper (lower)
+// texture with that flat running on, seamlessly: both ceilings sky (F_SKY1)
+// over a wall, deep water and other floors drawn lower than they are. In a
+// sector that never moves and has no height (its ceiling at its floor or
+// below) nothing of its walls shows.
+void CheckMissingTextures(Checker& c) {
+  const LevelView& l = c.level;
+  const std::vector<bool> moves = MovingSectors(c);
+  auto open = [&](int sector) {
+    return moves[size_t(sector)] || l.sectors[sector].ceilh > l.sectors[sector].floorh;
+  };
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    const int front = c.SectorOfSide(ld.sidedef1);
+    if (ld.sidedef2 == -1 && front >= 0 && open(front) && NoTexture(l.sideDefs[ld.sidedef1].tex3))
+      c.Add(ProblemCheck::MissingMiddle, {LineObj(n), SideObj(ld.sidedef1)}, c.Middle(n));
+  }
+  for (ProblemCheck check : {ProblemCheck::MissingUpper, ProblemCheck::MissingLower})
+    for (int n = 0; n < l.numLineDefs; n++) {
+      const LineDef& ld = l.lineDefs[n];
+      const int front = c.SectorOfSide(ld.sidedef1), back = c.SectorOfSide(ld.sidedef2);
+      if (front < 0 || back < 0) continue;
+      for (int side : {ld.sidedef1, ld.sidedef2}) {
+        const int ownSector = side == ld.sidedef1 ? front : back;
+        const Sector& own = l.sectors[ownSector];
+        const Sector& other = l.sectors[side == ld.sidedef1 ? back : front];
+        const SideDef& sd = l.sideDefs[side];
+        const bool shows = open(ownSector) &&
+                           (check == ProblemCheck::MissingUpper
+                                ? other.ceilh < own.ceilh && !SameName(own.ceilt, other.ceilt)
+                                : other.floorh > own.floorh && !SameName(own.floort, other.floort));
+        const char* tex = check == ProblemCheck::MissingUpper ? sd.tex1 : sd.tex2;
+        if (shows && NoTexture(tex)) c.Add(check, {LineObj(n), SideObj(side)}, c.Middle(n));
+        if (ld.sidedef1 == ld.sidedef2) break;
+      }
+    }
+}
+
+void CheckNames(Checker& c) {
+  const LevelView& l = c.level;
+  char shown[12];
+  NameLookup walls{WallTextures, NumWallTextures, 1}, flats{Flats, NumFlats, 0};
+  for (int n = 0; n < l.numSideDefs; n++) {
+    const SideDef& sd = l.sideDefs[n];
+    for (const char* tex : {sd.tex1, sd.tex2, sd.tex3})
+      if (!NoTexture(tex) && !walls.Holds(tex)) {
+        QuotedName(tex, shown);
+        c.Add(ProblemCheck::UnknownTexture, {SideObj(n)}, c.SidePlace(n), shown);
+      }
+  }
+  for (int n = 0; n < l.numSectors; n++) {
+    const Sector& s = l.sectors[n];
+    for (const char* flat : {s.floort, s.ceilt})
+      if (!flats.Holds(flat)) {
+        QuotedName(flat, shown);
+        c.Add(ProblemCheck::UnknownFlat, {SectorObj(n)}, c.SectorPlace(n), shown);
+      }
+  }
+}
+
+void CheckThingTypes(Checker& c) {
+  char shown[12];
+  int starts = 0;
+  for (int n = 0; n < TheLevel.NumThings; n++) {
+    const Thing& t = TheLevel.Things[n];
+    // A thing that appears at no skill is never spawned, whatever its type;
+    // player starts are, whatever their flags.
+    if ((t.when & SkillFlags) != 0 && !ThingTypeInGame(t.type)) {
+      std::snprintf(shown, sizeof shown, "%d", t.type);
+      c.Add(ProblemCheck::UnknownThing, {ThingObj(n)}, {t.xpos, t.ypos}, shown);
+    }
+    if (t.type == Player1Start && ++starts > 1)
+      c.Add(ProblemCheck::ExtraPlayerStart, {ThingObj(n)}, {t.xpos, t.ypos});
+  }
+  if (starts == 0) c.Add(ProblemCheck::NoPlayerStart, {});
+}
+
+// NODES, and BLOCKMAP, as the level has them now: rebuilt at a save of this
+// edit, or else the master directory's entries after the level's marker.
+std::vector<uint8_t> DerivedEntry(LevelEntry which) {
+  std::vector<uint8_t> bytes;
+  if (TheLevel.RebuiltEntries.held) {
+    const HeldEntry& e =
+        which == EntryNodes ? TheLevel.RebuiltEntries.nodes : TheLevel.RebuiltEntries.blockmap;
+    if (e.bytes && e.size > 0) bytes.assign(e.bytes, e.bytes + e.size);
+    return bytes;
+  }
+  MDirPtr nodes[LevelEntries];
+  if (!TheLevel.Level || !FindLevelEntries(TheLevel.Level, nodes)) return bytes;
+  const MDirPtr node = nodes[which];
+  if (std::strncmp(node->dir.name, LevelEntryNames[which], 8) != 0 || node->dir.size <= 0)
+    return bytes;
+  bytes.resize(size_t(node->dir.size));
+  if (!TryWadRead(node->wadfile, node->dir.start, bytes.data(), node->dir.size)) bytes.clear();
+  return bytes;
+}
+
+int Get16(const std::vector<uint8_t>& b, size_t at) {
+  return int(int16_t(uint16_t(b[at] | (b[at + 1] << 8))));
+}
+unsigned GetU16(const std::vector<uint8_t>& b, size_t at) {
+  return unsigned(b[at] | (b[at + 1] << 8));
+}
+
+// The sector the nodes put the point in, as an engine walks them: the
+// partition lines down to a sub-sector, its first segment, that segment's
+// line and side. -1 where a number leads nowhere.
+int SectorByNodes(const std::vector<uint8_t>& nodes, double px, double py) {
+  constexpr size_t NodeSize = 28;
+  const size_t count = nodes.size() / NodeSize;
+  unsigned child = count == 0 ? 0x8000u : unsigned(count - 1);
+  for (size_t depth = 0; !(child & 0x8000u); depth++) {
+    if (child >= count || depth > count) return -1;
+    const size_t at = child * NodeSize;
+    const double x = Get16(nodes, at), y = Get16(nodes, at + 2);
+    const double dx = Get16(nodes, at + 4), dy = Get16(nodes, at + 6);
+    // The right child when the point is on the right of the partition line.
+    const double cross = dx * (py - y) - dy * (px - x);
+    child = GetU16(nodes, at + (cross < 0 ? 24 : 26));
+  }
+  const int sub = int(child & 0x7FFFu);
+  if (sub >= TheLevel.NumSSectors) return -1;
+  const int first = TheLevel.SSectors[sub].first;
+  if (first < 0 || first >= TheLevel.NumSegs) return -1;
+  const Seg& seg = TheLevel.Segs[first];
+  if (seg.linedef < 0 || seg.linedef >= TheLevel.NumLineDefs) return -1;
+  if (seg.flip != 0 && seg.flip != 1) return -1;
+  const LineDef& ld = TheLevel.LineDefs[seg.linedef];
+  const int side = seg.flip == 0 ? ld.sidedef1 : ld.sidedef2;
+  if (side < 0 || side >= TheLevel.NumSideDefs) return -1;
+  return TheLevel.SideDefs[side].sector;
+}
+
+// The nodes against the lines, at points over the level at half units (no
+// ray passes through a vertex) away from every line; one problem for each
+// sector the lines give where the nodes give another, at its first point.
+void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
+  const LevelView& l = c.level;
+  bool any = false;
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    MapPoint a, b;
+    if (!c.Ends(n, a, b)) continue;
+    for (MapPoint p : {a, b}) {
+      if (!any) minx = maxx = p.x, miny = maxy = p.y, any = true;
+      minx = std::min(minx, double(p.x)), maxx = std::max(maxx, double(p.x));
+      miny = std::min(miny, double(p.y)), maxy = std::max(maxy, double(p.y));
+    }
+  }
+  if (!any) return;
+  const double step =
+      std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
+  std::vector<bool> reported(size_t(std::max(l.numSectors, 0)), false);
+  const double first = std::floor(step / 2) + 0.5;  // a whole step keeps the halves
+  for (double y = miny + first; y < maxy; y += step)
+    for (double x = minx + first; x < maxx; x += step) {
+      const int byLines = SectorAtPoint(c.grid, l, x, y);
+      if (byLines < 0 || reported[size_t(byLines)] || SectorByNodes(nodes, x, y) == byLines)
+        continue;
+      LinesNearBox(c.grid, int32_t(std::floor(x - NodeMargin)), int32_t(std::floor(y - NodeMargin)),
+                   int32_t(std::ceil(x + NodeMargin)), int32_t(std::ceil(y + NodeMargin)), c.near);
+      bool close = false;
+      for (int32_t m : c.near) {
+        MapPoint a, b;
+        if (m < l.numLineDefs && c.Ends(m, a, b) && DistanceToSegment(x, y, a, b) < NodeMargin) {
+          close = true;
+          break;
+        }
+      }
+      if (close) continue;
+      reported[size_t(byLines)] = true;
+      c.Add(ProblemCheck::NodesDisagree, {SectorObj(byLines)},
+            {int32_t(std::floor(x)), int32_t(std::floor(y))});
+    }
+}
+
+// Vanilla engines number nodes with 15 bits, and read the blockmap's offsets
+// as signed 16-bit words.
+void CheckLimits(Checker& c, const std::vector<uint8_t>& nodes) {
+  if (nodes.size() / 28 > size_t(VanillaMaxNodes)) c.Add(ProblemCheck::TooManyNodes, {});
+  const std::vector<uint8_t> blockmap = DerivedEntry(EntryBlockmap);
+  if (blockmap.size() < 8) return;
+  const size_t cells = size_t(GetU16(blockmap, 4)) * GetU16(blockmap, 6);
+  for (size_t i = 0; i < cells && 8 + 2 * i + 2 <= blockmap.size(); i++)
+    if (GetU16(blockmap, 8 + 2 * i) > 32767) {
+      c.Add(ProblemCheck::BlockmapTooLarge, {});
+      return;
+    }
+}
+
+void CheckUnused(Checker& c) {
+  const LevelView& l = c.level;
+  std::vector<bool> vertexUsed(size_t(std::max(l.numVertexes, 0)), false);
+  std::vector<bool> sideUsed(size_t(std::max(l.numSideDefs, 0)), false);
+  std::vector<bool> sectorUsed(size_t(std::max(l.numSectors, 0)), false);
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    for (int v : {ld.start, ld.end})
+      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = true;
+    for (int s : {ld.sidedef1, ld.sidedef2})
+      if (c.ValidSide(s)) sideUsed[size_t(s)] = true;
+  }
+  // The node builder's split points are vertexes of segments alone.
+  for (int n = 0; n < TheLevel.NumSegs; n++)
+    for (int v : {TheLevel.Segs[n].start, TheLevel.Segs[n].end})
+      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = true;
+  for (int n = 0; n < l.numSideDefs; n++)
+    if (c.ValidSector(l.sideDefs[n].sector)) sectorUsed[size_t(l.sideDefs[n].sector)] = true;
+  for (int n = 0; n < l.numVertexes; n++)
+    if (!vertexUsed[size_t(n)]) c.Add(ProblemCheck::UnusedVertex, {VertexObj(n)}, c.VertexAt(n));
+  for (int n = 0; n < l.numSideDefs; n++)
+    if (!sideUsed[size_t(n)]) c.Add(ProblemCheck::UnusedSide, {SideObj(n)});
+  for (int n = 0; n < l.numSectors; n++)
+    if (!sectorUsed[size_t(n)]) c.Add(ProblemCheck::UnusedSector, {SectorObj(n)});
+}
+
+// Whether the segment a-b has a point strictly inside the square of
+// half-side r round (x, y): where a thing's box and a line overlap.
+bool SegmentInBox(MapPoint a, MapPoint b, double x, double y, double r) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {double(b.x) - a.x, double(b.y) - a.y};
+  const double from[2] = {double(a.x), double(a.y)};
+  const double lo[2] = {x - r, y - r}, hi[2] = {x + r, y + r};
+  for (int k = 0; k < 2; k++) {
+    if (d[k] == 0) {
+      if (from[k] <= lo[k] || from[k] >= hi[k]) return false;
+      continue;
+    }
+    double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  return t0 < t1;
+}
+
+void CheckThingPlaces(Checker& c) {
+  const LevelView& l = c.level;
+  for (int n = 0; n < TheLevel.NumThings; n++) {
+    const Thing& t = TheLevel.Things[n];
+    if (SectorAtPoint(c.grid, l, t.xpos, t.ypos + RayNudge) < 0)
+      c.Add(ProblemCheck::ThingOutside, {ThingObj(n)}, {t.xpos, t.ypos});
+  }
+  for (int n = 0; n < TheLevel.NumThings; n++) {
+    const Thing& t = TheLevel.Things[n];
+    if (!ThingIsActor(t.type)) continue;
+    const int r = GetThingRadius(t.type);
+    LinesNearBox(c.grid, t.xpos - r, t.ypos - r, t.xpos + r, t.ypos + r, c.near);
+    for (int32_t m : c.near) {
+      if (m >= l.numLineDefs) continue;
+      const LineDef& ld = l.lineDefs[m];
+      if (ld.sidedef2 != -1 && !(ld.flags1 & ImpassableFlag)) continue;
+      MapPoint a, b;
+      if (c.Ends(m, a, b) && SegmentInBox(a, b, t.xpos, t.ypos, r)) {
+        c.Add(ProblemCheck::ThingInWall, {ThingObj(n), LineObj(m)}, {t.xpos, t.ypos});
+        break;
+      }
+    }
+  }
+}
+
+void CheckTagsAndKeys(Checker& c) {
+  const LevelView& l = c.level;
+  std::vector<bool> sectorTag(65536, false), lineTag(65536, false);
+  for (int n = 0; n < l.numSectors; n++) sectorTag[uint16_t(l.sectors[n].tag)] = true;
+  for (int n = 0; n < l.numLineDefs; n++) lineTag[uint16_t(l.lineDefs[n].tag)] = true;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (ld.tag == 0 && Tagged.Holds(ld.flags2))
+      c.Add(ProblemCheck::SpecialWithoutTag, {LineObj(n)}, c.Middle(n));
+  }
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (ld.tag != 0 && !sectorTag[uint16_t(ld.tag)])
+      c.Add(ProblemCheck::TagWithoutSector, {LineObj(n)}, c.Middle(n));
+  }
+  for (int n = 0; n < l.numSectors; n++) {
+    const int16_t tag = l.sectors[n].tag;
+    if (tag != 0 && !lineTag[uint16_t(tag)] && !InTable(BossDeathTags, tag))
+      c.Add(ProblemCheck::SectorTagUnused, {SectorObj(n)}, c.SectorPlace(n));
+  }
+  // Keys on the level, and the sectors that hold a teleport landing.
+  bool hasKey[std::size(LockedByColour)] = {};
+  std::vector<bool> landing(size_t(std::max(l.numSectors, 0)), false);
+  for (int n = 0; n < TheLevel.NumThings; n++) {
+    const Thing& t = TheLevel.Things[n];
+    for (size_t k = 0; k < std::size(LockedByColour); k++)
+      if (t.type == LockedByColour[k].card || t.type == LockedByColour[k].skull) hasKey[k] = true;
+    if (t.type == TeleportLanding)
+      if (int s = SectorAtPoint(c.grid, l, t.xpos, t.ypos + RayNudge); s >= 0)
+        landing[size_t(s)] = true;
+  }
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    for (size_t k = 0; k < std::size(LockedByColour); k++)
+      if (InTable(LockedByColour[k].specials, ld.flags2) && !hasKey[k])
+        c.Add(ProblemCheck::LockedWithoutKey, {LineObj(n)}, c.Middle(n));
+  }
+  std::vector<bool> tagLanding(65536, false);
+  for (int n = 0; n < l.numSectors; n++)
+    if (landing[size_t(n)]) tagLanding[uint16_t(l.sectors[n].tag)] = true;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const LineDef& ld = l.lineDefs[n];
+    if (Teleports.Holds(ld.flags2) && ld.tag != 0 && sectorTag[uint16_t(ld.tag)] &&
+        !tagLanding[uint16_t(ld.tag)])
+      c.Add(ProblemCheck::TeleportWithoutLanding, {LineObj(n)}, c.Middle(n));
+  }
+}
+
+}  // namespace
+
+ProblemKind KindOfCheck(ProblemCheck check) { return Checks[static_cast<size_t>(check)].kind; }
+
+const char* ProblemText(ProblemCheck check) { return Checks[static_cast<size_t>(check)].text; }
+
+std::vector<Problem> CheckLevel() {
+  Checker c;
+  c.level = ViewOfLoadedLevel();
+  // Counts below 0 hold no records.
+  c.level.numVertexes = std::max(c.level.numVertexes, 0);
+  c.level.numLineDefs = std::max(c.level.numLineDefs, 0);
+  c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
+  c.level.numSectors = std::max(c.level.numSectors, 0);
+  BuildLineGrid(c.grid, c.level);
+  c.sectorExtent.assign(size_t(c.level.numSectors), Extent{});
+  for (int n = 0; n < c.level.numLineDefs; n++) {
+    MapPoint a, b;
+    if (!c.Ends(n, a, b)) continue;
+    for (int side : {c.level.lineDefs[n].sidedef1, c.level.lineDefs[n].sidedef2})
+      if (int s = c.SectorOfSide(side); s >= 0) {
+        c.sectorExtent[size_t(s)].Take(a);
+        c.sectorExtent[size_t(s)].Take(b);
+      }
+  }
+  c.lineOfSide.assign(size_t(c.level.numSideDefs), -1);
+  c.lineOfSector.assign(size_t(c.level.numSectors), -1);
+  for (int n = c.level.numLineDefs - 1; n >= 0; n--) {
+    const LineDef& ld = c.level.lineDefs[n];
+    if (c.ValidSide(ld.sidedef2)) c.lineOfSide[size_t(ld.sidedef2)] = n;
+    if (c.ValidSide(ld.sidedef1)) c.lineOfSide[size_t(ld.sidedef1)] = n;
+    if (int s = c.SectorOfSide(ld.sidedef1); s >= 0) c.lineOfSector[size_t(s)] = n;
+  }
+  const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
+
+  CheckReferences(c);
+  CheckGeometry(c);
+  CheckSectorsClose(c);
+  CheckFacing(c);
+  CheckTwoSidedFlag(c);
+  CheckMissingTextures(c);
+  CheckNames(c);
+  CheckThingTypes(c);
+  CheckNodes(c, nodes);
+  CheckLimits(c, nodes);
+  CheckUnused(c);
+  CheckThingPlaces(c);
+  CheckTagsAndKeys(c);
+
+  std::stable_sort(c.problems.begin(), c.problems.end(), [](const Problem& p, const Problem& q) {
+    if (p.check != q.check) return p.check < q.check;
+    for (int i = 0; i < 2; i++) {
+      const int a = i < p.numObjects ? p.objects[i].number : -1;
+      const int b = i < q.numObjects ? q.objects[i].number : -1;
+      if (a != b) return a < b;
+    }
+    return false;
+  });
+  return c.problems;
+}
+
+ProblemCounts CountProblems(const std::vector<Problem>& problems) {
+  ProblemCounts counts{0, 0};
+  for (const Problem& p : problems)
+    (p.kind == ProblemKind::Error ? counts.errors : counts.warnings)++;
+  return counts;
+}
+
+const char* ProblemObjectName(RecordType type) {
+  switch (type) {
+    case RecordType::Thing:
+      return "thing";
+    case RecordType::LineDef:
+      return "line";
+    case RecordType::SideDef:
+      return "side";
+    case RecordType::Vertex:
+      return "vertex";
+    case RecordType::Seg:
+      return "segment";
+    case RecordType::SSector:
+      return "sub-sector";
+    case RecordType::Sector:
+      return "sector";
+  }
+  return "object";
+}
+
+std::string ProblemLine(const Problem& p) {
+  std::string line = p.kind == ProblemKind::Error ? "Error: " : "Warning: ";
+  line += ProblemText(p.check);
+  if (p.detail[0]) line += std::string(" ") + p.detail;
+  for (int i = 0; i < p.numObjects; i++) {
+    line += i == 0 ? " (" : ", ";
+    line += ProblemObjectName(p.objects[i].type);
+    line += " " + std::to_string(p.objects[i].number);
+  }
+  if (p.numObjects > 0) line += ")";
+  if (p.placed) line += " at (" + std::to_string(p.at.x) + ", " + std::to_string(p.at.y) + ")";
+  return line;
+}
+
+std::string ProblemCountsText(ProblemCounts counts) {
+  auto count = [](int n, const char* one) {
+    return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+  };
+  return count(counts.errors, "error") + ", " + count(counts.warnings, "warning");
+}
