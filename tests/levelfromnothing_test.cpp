@@ -282,7 +282,8 @@ TEST_F(LevelFromNothingTest, TheDoorLevelMadeAsRecordsOnAnEmptyLevelPlaysToItsEn
     EXPECT_EQ(MakeDoorLevelAsRecords(slot, patch),
               "Starting an empty level " + std::string(slot.name) + ".\nSaving data to \"" +
                   patch.string() + "\"...\nBuilding nodes for level " + slot.name +
-                  "...\nLoading patch WAD file: " + patch.string() + "...\n");
+                  "...\nCheck: 0 errors, 0 warnings.\nLoading patch WAD file: " + patch.string() +
+                  "...\n");
     // Laid over the master directory: the level's marker comes from the patch.
     MDirPtr marker = FindMasterDir(MasterDir, slot.name);
     ASSERT_NE(marker, nullptr);

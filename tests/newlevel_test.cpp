@@ -261,18 +261,19 @@ struct MadeCase {
   std::string words;  // the level's words
   std::string level;  // its marker
   std::string wadsLine;
+  std::string checkWords;  // the level as the save's check line names it
 };
 
 TEST_F(NewLevelTest, AThingMadeIsSavedLaidOverAndEditedAgain) {
   const MadeCase cases[] = {
       {"a slot the main WAD fills", false, "1 1", "E1M1",
-       "new.wad               PWAD  (Patch wad file for game 1 level 1)\n"},
+       "new.wad               PWAD  (Patch wad file for game 1 level 1)\n", "1 1"},
       {"a slot the main WAD lacks", false, "1 9", "E1M9",
-       "new.wad               PWAD  (Patch wad file for game 1 level 9)\n"},
+       "new.wad               PWAD  (Patch wad file for game 1 level 9)\n", "1 9"},
       {"a DOOM II map the main WAD fills", true, "1", "MAP01",
-       "new.wad               PWAD  (Patch wad file for map 01)\n"},
+       "new.wad               PWAD  (Patch wad file for map 01)\n", "1"},
       {"a DOOM II map the main WAD lacks", true, "05", "MAP05",
-       "new.wad               PWAD  (Patch wad file for map 05)\n"},
+       "new.wad               PWAD  (Patch wad file for map 05)\n", "5"},
   };
   for (const MadeCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -292,12 +293,17 @@ TEST_F(NewLevelTest, AThingMadeIsSavedLaidOverAndEditedAgain) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               fixture::Loading("main.wad") +
+                  // One thing, of the default type: no player 1 start, and
+                  // outside every sector; the second adds one more warning.
                   Answer("Starting an empty level " + c.level +
-                         ".\nSaving data to \"new.wad\"...\nLoading patch WAD file: new.wad...\n") +
+                         ".\nSaving data to \"new.wad\"...\nCheck: 1 error, 1 warning (CHECK " +
+                         c.checkWords + " lists them).\nLoading patch WAD file: new.wad...\n") +
                   Answer("main.wad              IWAD  (Main wad file)\n" + c.wadsLine) +
                   Answer("Outputting master directory to \"master.txt\".\n") +
                   Answer("Reading data for level " + c.level +
-                         ".\nSaving data to \"again.wad\"...\nLoading patch WAD file: "
+                         ".\nSaving data to \"again.wad\"...\nCheck: 1 error, 2 warnings (CHECK " +
+                         c.checkWords +
+                         " lists them).\nLoading patch WAD file: "
                          "again.wad...\n") +
                   Answer("Goodbye...\n"));
 
@@ -345,15 +351,15 @@ TEST_F(NewLevelTest, ANewLevelTakesTheSlotOfALevelInAnotherFormat) {
               },
               {"hexen.wad"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            fixture::Loading("main.wad", {"hexen.wad"}) +
-                Answer("[Level E1M2 is not in DOOM format (it has a BEHAVIOR entry).]\n") +
-                Answer("Starting an empty level E1M2.\nSaving data to \"new.wad\"...\nLoading "
-                       "patch WAD file: new.wad...\n") +
-                Answer("Reading data for level E1M2.\nNo changes made, file \"again.wad\" not "
-                       "saved.\n") +
-                Answer("Outputting master directory to \"master.txt\".\n") +
-                Answer("Goodbye...\n"));
+  EXPECT_EQ(
+      r.out,
+      fixture::Loading("main.wad", {"hexen.wad"}) +
+          Answer("[Level E1M2 is not in DOOM format (it has a BEHAVIOR entry).]\n") +
+          Answer("Starting an empty level E1M2.\nSaving data to \"new.wad\"...\nCheck: 1 error, "
+                 "1 warning (CHECK 1 2 lists them).\nLoading patch WAD file: new.wad...\n") +
+          Answer("Reading data for level E1M2.\nNo changes made, file \"again.wad\" not "
+                 "saved.\n") +
+          Answer("Outputting master directory to \"master.txt\".\n") + Answer("Goodbye...\n"));
   EXPECT_FALSE(fs::exists(dir_ / "no.wad"));
   const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "new.wad");
   ASSERT_EQ(saved.entries.size(), 11u);
@@ -414,6 +420,7 @@ TEST_F(NewLevelTest, CtrlSAndTheRecoveryCopyWorkAsForEdit) {
   });
   EXPECT_EQ(r.out, fixture::Loading("main.wad") +
                        Answer("Starting an empty level E1M1.\nSaving data to \"new.wad\"...\n"
+                              "Check: 1 error, 1 warning (CHECK 1 1 lists them).\n"
                               "Editing aborted...\nLoading patch WAD file: new.wad...\n") +
                        Answer("main.wad              IWAD  (Main wad file)\n"
                               "new.wad               PWAD  (Patch wad file for game 1 level 1)\n") +
