@@ -550,13 +550,15 @@ struct NewCase {
   std::string words;  // the level's words
   std::string level;  // its marker
   std::string wadsLine;
+  std::string checkWords;  // the level as the save's check line names it
 };
 
 TEST_F(EditSessionTest, NewLevelIsMadeSavedLaidOverAndEditedAgain) {
   const NewCase cases[] = {
       {FREEDOOM_WAD, "1 1", "E1M1",
-       "new.wad               PWAD  (Patch wad file for game 1 level 1)\n"},
-      {FREEDOOM2_WAD, "1", "MAP01", "new.wad               PWAD  (Patch wad file for map 01)\n"},
+       "new.wad               PWAD  (Patch wad file for game 1 level 1)\n", "1 1"},
+      {FREEDOOM2_WAD, "1", "MAP01", "new.wad               PWAD  (Patch wad file for map 01)\n",
+       "1"},
   };
   for (const NewCase& c : cases) {
     SCOPED_TRACE(c.wad);
@@ -585,10 +587,12 @@ TEST_F(EditSessionTest, NewLevelIsMadeSavedLaidOverAndEditedAgain) {
       w.Click(319, 239);
       w.Key("q");
     }
-    EXPECT_EQ(s.ReadUntil(Prompt), "\nStarting an empty level " + c.level +
-                                       ".\nSaving data to \"new.wad\"...\nLoading patch WAD "
-                                       "file: new.wad...\n" +
-                                       Prompt);
+    EXPECT_EQ(s.ReadUntil(Prompt),
+              "\nStarting an empty level " + c.level + ".\nSaving data to \"new.wad\"...\n" +
+                  // the default thing alone: no player 1 start
+                  // and outside every sector
+                  "Check: 1 error, 1 warning (CHECK " + c.checkWords +
+                  " lists them).\nLoading patch WAD file: new.wad...\n" + Prompt);
     const fixture::ReadWad saved = fixture::ReadWadFile(dir_ / "new.wad");
     fixture::Wad expected;
     expected.type = "PWAD";
@@ -624,10 +628,12 @@ TEST_F(EditSessionTest, NewLevelIsMadeSavedLaidOverAndEditedAgain) {
       w.Drag(319, 239, 359, 239);
       w.Key("q");
     }
-    EXPECT_EQ(s.ReadUntil(Prompt), "\nReading data for level " + c.level +
-                                       ".\nSaving data to \"second.wad\"...\nLoading patch WAD "
-                                       "file: second.wad...\n" +
-                                       Prompt);
+    EXPECT_EQ(s.ReadUntil(Prompt),
+              "\nReading data for level " + c.level + ".\nSaving data to \"second.wad\"...\n" +
+                  // the default thing alone: no player 1 start
+                  // and outside every sector
+                  "Check: 1 error, 1 warning (CHECK " + c.checkWords +
+                  " lists them).\nLoading patch WAD file: second.wad...\n" + Prompt);
     const fixture::ReadWad second = fixture::ReadWadFile(dir_ / "second.wad");
     ASSERT_EQ(second.entries.size(), 11u);
     EXPECT_EQ(second.entries[1].data, fixture::Things({{400, 0, 270, 3004, 7}}));
