@@ -207,4 +207,65 @@ TEST(LevelEdit, TypedFormsNameTheirArrays) {
   EXPECT_EQ(LevelEdits(), 0u) << "forgetting the level resets its marks";
 }
 
+// One step that changes records and removes or adds others in between: the
+// changed records move when one before them goes, and undo and redo must
+// still give each state back byte for byte.
+TEST(LevelEditSteps, ChangesAroundRecordsThatMoveUndoAndRedoExactly) {
+  struct Mixed {
+    const char* name;
+    void (*run)();
+  };
+  const Mixed cases[] = {
+      {"change, then remove one before it",
+       [] {
+         ChangeRecord(3, Vertex{333, 333});
+         RemoveRecord<Vertex>(1);
+       }},
+      {"change, remove before it, change it again at its new place",
+       [] {
+         ChangeRecord(3, Vertex{333, 333});
+         RemoveRecord<Vertex>(1);
+         ChangeRecord(2, Vertex{444, 444});
+       }},
+      {"change, remove it",
+       [] {
+         ChangeRecord(2, Vertex{222, 222});
+         RemoveRecord<Vertex>(2);
+       }},
+      {"change, remove one after it, add one, change the added one",
+       [] {
+         ChangeRecord(0, Vertex{10, 10});
+         RemoveRecord<Vertex>(4);
+         const int added = AddRecord(Vertex{55, 55});
+         ChangeRecord(added, Vertex{56, 56});
+       }},
+      {"remove, then change the one that moved into its place, then remove again",
+       [] {
+         RemoveRecord<Vertex>(0);
+         ChangeRecord(0, Vertex{-1, -1});
+         RemoveRecord<Vertex>(2);
+         ChangeRecord(2, Vertex{-2, -2});
+       }},
+  };
+  for (const Mixed& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::ClearLevel();
+    ForgetUndoSteps();
+    SetArray(TheLevel.Vertexes, TheLevel.NumVertexes, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    const std::vector<Bytes> before = Snapshot();
+    BeginUndoStep();
+    c.run();
+    ASSERT_TRUE(EndUndoStep());
+    const std::vector<Bytes> after = Snapshot();
+    ASSERT_TRUE(UndoLastStep());
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_TRUE(RedoNextStep());
+    EXPECT_EQ(Snapshot(), after);
+    ASSERT_TRUE(UndoLastStep());
+    EXPECT_EQ(Snapshot(), before);
+  }
+  fixture::ClearLevel();
+  ForgetUndoSteps();
+}
+
 }  // namespace

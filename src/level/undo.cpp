@@ -27,6 +27,10 @@ constexpr size_t MaxRecord = 30;
 struct RecordChange {
   RecordType type;
   uint8_t kind;  // ChangeKind
+  // Modify: `after` is taken already. A record's index holds only until a
+  // record of its array is inserted or deleted before it, so the step takes
+  // the after-state of its changed records of that array then.
+  bool sealed;
   int16_t index;
   uint8_t before[MaxRecord];  // modify: the old record; delete: the deleted one
   uint8_t after[MaxRecord];   // modify: the new record; insert: the inserted one
@@ -85,12 +89,28 @@ void PushChange(ChangeKind kind, RecordType type, int index, const uint8_t* byte
 }
 
 void NoteModified(RecordType type, int index, const uint8_t* before) {
-  // A record noted twice in one step keeps its first state.
+  // A record noted twice in one step keeps its first state, unless records
+  // moved in between: then it is a change of its own, after the move.
   for (size_t n = StepStart; n < Changes.count; n++)
     if (Changes.items[n].type == type && Changes.items[n].index == index &&
-        Changes.items[n].kind == ChangeModify)
+        Changes.items[n].kind == ChangeModify && !Changes.items[n].sealed)
       return;
   PushChange(ChangeModify, type, index, before);
+}
+
+// Records of `type` are about to move (`inserted` false: record `index` is
+// deleted next) or have moved (`inserted` true: record `index` is new): the
+// changed records of that type noted so far take their after-state from
+// where they are now.
+void SealModified(RecordType type, int index, bool inserted) {
+  const size_t size = RecordSize(type);
+  for (size_t n = StepStart; n < Changes.count; n++) {
+    RecordChange& c = Changes.items[n];
+    if (c.type != type || c.kind != ChangeModify || c.sealed) continue;
+    const int now = inserted && c.index >= index ? c.index + 1 : c.index;
+    if (const uint8_t* record = RecordAt(type, now)) std::memcpy(c.after, record, size);
+    c.sealed = true;
+  }
 }
 
 // Compares a watched array with its copy: changed records become changes of
@@ -158,12 +178,14 @@ void NoteRecordChange(RecordType objtype, int objnum) {
 void NoteRecordInsert(RecordType objtype, int objnum) {
   const uint8_t* record = RecordAt(objtype, objnum);
   if (!StepOpen || !record) return;
+  SealModified(objtype, objnum, true);
   PushChange(ChangeInsert, objtype, objnum, record);
 }
 
 void NoteRecordDelete(RecordType objtype, int objnum) {
   const uint8_t* record = RecordAt(objtype, objnum);
   if (!StepOpen || !record) return;
+  SealModified(objtype, objnum, false);
   PushChange(ChangeDelete, objtype, objnum, record);
 }
 
@@ -193,10 +215,12 @@ bool EndUndoStep() {
   for (size_t n = StepStart; n < Changes.count; n++) {
     RecordChange& c = Changes.items[n];
     if (c.kind == ChangeModify) {
-      const uint8_t* now = RecordAt(c.type, c.index);
-      if (!now) continue;
       const size_t size = RecordSize(c.type);
-      std::memcpy(c.after, now, size);
+      if (!c.sealed) {
+        const uint8_t* now = RecordAt(c.type, c.index);
+        if (!now) continue;
+        std::memcpy(c.after, now, size);
+      }
       if (std::memcmp(c.before, c.after, size) == 0) continue;
     }
     if (kept != n) Changes.items[kept] = c;
