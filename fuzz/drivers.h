@@ -96,6 +96,9 @@ inline Bytes ReadBytesFrom(const fs::path& path) {
   Bytes b;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return b;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec) b.reserve(size_t(size));
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
@@ -190,36 +193,42 @@ inline void CheckMasterDirectory() {
 }
 
 // The built main WAD must hold every master node's data, name and size, in
-// order, at the offsets the build rule gives.
+// order, at the offsets the build rule gives. A build from overlapping
+// entries can be hundreds of megabytes, made in a fraction of a second: the
+// file is read in blocks and its entries are compared where they lie, not
+// copied out.
 inline void CheckBuiltWad(const fs::path& path) {
-  fixture::ReadWad built;
-  Bytes bytes = fixture::ReadFile(path);
-  try {
-    built = fixture::ParseWad(bytes);
-  } catch (const std::exception& e) {
-    Finding(std::string("built WAD unreadable: ") + e.what());
-  }
-  if (built.type != "IWAD") Finding("built WAD is not an IWAD");
+  const Bytes bytes = ReadBytesFrom(path);
+  if (bytes.size() < 12) Finding("built WAD unreadable: shorter than its header");
+  if (std::memcmp(bytes.data(), "IWAD", 4) != 0) Finding("built WAD is not an IWAD");
+  const int32_t dirsize = fixture::Get32(bytes, 4), dirstart = fixture::Get32(bytes, 8);
+  if (dirsize < 0 || dirstart < 0 || size_t(dirstart) + 16 * size_t(dirsize) > bytes.size())
+    Finding("built WAD unreadable: directory outside the file");
   int32_t nodes = 0;
   for (MDirPtr n = MasterDir; n; n = n->next) nodes++;
-  if (built.dirsize != nodes) Finding("built WAD has the wrong entry count");
+  if (dirsize != nodes) Finding("built WAD has the wrong entry count");
   int64_t offset = 12;
-  size_t i = 0;
-  for (MDirPtr n = MasterDir; n; n = n->next, i++) {
-    const fixture::ReadEntry& e = built.entries.at(i);
-    if (e.size != n->dir.size || e.rawname != std::string(n->dir.name, 8))
+  size_t at = size_t(dirstart);
+  for (MDirPtr n = MasterDir; n; n = n->next, at += 16) {
+    const int32_t start = fixture::Get32(bytes, at), size = fixture::Get32(bytes, at + 4);
+    if (size != n->dir.size || std::memcmp(&bytes[at + 8], n->dir.name, 8) != 0)
       Finding("built WAD entry differs from its master node");
     // Only an empty entry at start 0 keeps 0; one with data is named by
     // where its data lies in the new file.
-    if (e.start != (n->dir.start == 0 && n->dir.size == 0 ? 0 : offset))
+    if (start != (n->dir.start == 0 && n->dir.size == 0 ? 0 : offset))
       Finding("built WAD entry has a wrong start");
-    Bytes data = NodeData(n);
-    if (!std::equal(data.begin(), data.end(), bytes.begin() + offset))
+    if (size_t(offset) + size_t(size) > size_t(dirstart))
+      Finding("built WAD entry runs into its directory");
+    const Bytes& file = FileBytes().at(n->wadfile);
+    const size_t from = size_t(n->dir.start);
+    if (size > 0 && (from > file.size() || size_t(size) > file.size() - from))
+      Finding("an entry that lies outside its file was read without a fatal error");
+    if (size > 0 && std::memcmp(&bytes[size_t(offset)], &file[from], size_t(size)) != 0)
       Finding("built WAD entry data differs from its source");
-    offset += e.size;
+    offset += size;
   }
-  if (built.dirstart != offset) Finding("built WAD directory offset is wrong");
-  if (built.filesize != size_t(offset) + 16 * size_t(built.dirsize))
+  if (dirstart != offset) Finding("built WAD directory offset is wrong");
+  if (bytes.size() != size_t(offset) + 16 * size_t(dirsize))
     Finding("built WAD has bytes beyond its directory");
 }
 
@@ -228,7 +237,7 @@ inline void CheckBuiltWad(const fs::path& path) {
 inline void CheckBuiltPatch(const fs::path& path) {
   fixture::ReadWad built;
   try {
-    built = fixture::ParseWad(fixture::ReadFile(path));
+    built = fixture::ParseWad(ReadBytesFrom(path));
   } catch (const std::exception& e) {
     Finding(std::string("built patch WAD unreadable: ") + e.what());
   }
@@ -381,7 +390,7 @@ inline void CheckLoadedFrom(MDirPtr marker, const LevelSnapshot& s) {
 inline void CheckSavedPatch(const fs::path& path, MDirPtr marker, const LevelSnapshot& s) {
   fixture::ReadWad w;
   try {
-    w = fixture::ReadWadFile(path);
+    w = fixture::ParseWad(ReadBytesFrom(path));
   } catch (const std::exception& e) {
     Finding(std::string("saved patch unreadable: ") + e.what());
   }
@@ -648,8 +657,8 @@ inline void RunTextures(const uint8_t* data, size_t size, const fs::path& dir) {
 // The command prompt: the input is standard input, over a small main WAD.
 // ---------------------------------------------------------------------------
 
-// The main WAD of the prompt runs: two levels with a few records, a long
-// entry and an entry whose name has 8 characters.
+// The main WADs of the prompt runs. The DOOM one: two levels with a few
+// records, a long entry and an entry whose name has 8 characters.
 inline Bytes PromptMainWad() {
   fixture::Wad w;
   w.Add("PLAYPAL", Bytes(40, 7));
@@ -665,9 +674,57 @@ inline Bytes PromptMainWad() {
   return w.Build();
 }
 
-inline constexpr const char* PromptWadName = "MAIN.WAD";
+// The DOOM II one, so that levels are named by map number (EDIT 1, PLAY 32):
+// MAP01 with a few records and things only DOOM II has, MAP02 and MAP32 with
+// a thing each, and the same long and 8-character entries.
+inline Bytes PromptDoom2MainWad() {
+  fixture::Wad w;
+  w.Add("PLAYPAL", Bytes(40, 7));
+  w.AddLevel(
+      "MAP01", fixture::Things({{0, 0, 90, 1, 7}, {64, 64, 180, 65, 7}, {-64, 0, 0, 64, 4}}),
+      fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1}}),
+      fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0}}), fixture::Vertexes({{0, 0}, {128, 0}}),
+      fixture::Segs({{0, 1, 0, 0, 0, 0}}), Bytes{1, 0, 0, 0}, Bytes(28, 0),
+      fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}), Bytes(1, 0), Bytes(8, 0));
+  w.AddLevel("MAP02", fixture::Things({{-32, -32, 0, 2, 7}}));
+  w.AddLevel("MAP32", fixture::Things({{16, 16, 270, 88, 7}}));
+  w.Add("LONGNAME", Bytes(700, 0xAB));
+  w.Add("ENDOOM", Bytes(33, 1));
+  return w.Build();
+}
+
+// A script may begin with lines that set up the run (unknown commands to
+// the prompt, in any order): "#doom2" opens the DOOM II main WAD in place of
+// the DOOM one, "#save" makes each EDIT save (see RunPrompt).
+inline constexpr std::string_view Doom2ScriptTag = "#doom2\n";
 inline constexpr std::string_view SaveScriptTag = "#save\n";
 
+struct PromptTags {
+  bool doom2 = false, save = false;
+};
+
+inline PromptTags ReadPromptTags(std::string_view script) {
+  PromptTags tags;
+  for (;;) {
+    if (script.substr(0, Doom2ScriptTag.size()) == Doom2ScriptTag) {
+      tags.doom2 = true;
+      script.remove_prefix(Doom2ScriptTag.size());
+    } else if (script.substr(0, SaveScriptTag.size()) == SaveScriptTag) {
+      tags.save = true;
+      script.remove_prefix(SaveScriptTag.size());
+    } else {
+      return tags;
+    }
+  }
+}
+
+// The main WAD a script runs over.
+inline const Bytes& PromptWadFor(const PromptTags& tags) {
+  static const Bytes doom = PromptMainWad(), doom2 = PromptDoom2MainWad();
+  return tags.doom2 ? doom2 : doom;
+}
+
+inline constexpr const char* PromptWadName = "MAIN.WAD";
 // The folder the commands run in; holds MAIN.WAD, the only open WAD file.
 inline fs::path PromptWorkDir(const fs::path& dir) { return dir / "work"; }
 
@@ -685,13 +742,12 @@ inline constexpr const char* PromptSymlinkName = "LINK.WAD";
 inline constexpr const char* PromptHardLinkName = "HARD.WAD";
 inline constexpr const char* PromptDeviceName = "NULL.DEV";
 
-inline void PreparePromptDir(const fs::path& dir) {
+inline void PreparePromptDir(const fs::path& dir, const Bytes& wad) {
   fs::path work = PromptWorkDir(dir);
   fs::create_directories(work);
   std::error_code ec;
   for (auto& e : fs::directory_iterator(work, ec))
     if (e.path().filename() != PromptWadName) fs::remove_all(e.path(), ec);
-  static const Bytes wad = PromptMainWad();
   if (ReadBytesFrom(work / PromptWadName) != wad) {
     fs::remove(work / PromptWadName, ec);
     WriteBytesTo(work / PromptWadName, wad);
@@ -707,21 +763,20 @@ inline void PreparePromptDir(const fs::path& dir) {
 }
 
 inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
-  PreparePromptDir(dir);
   std::string script = PromptScript(data, size);
+  const PromptTags tags = ReadPromptTags(script);
+  PreparePromptDir(dir, PromptWadFor(tags));
   fs::path in = dir / "stdin.txt";
   WriteBytesTo(in, Bytes(script.begin(), script.end()));
   if (!std::freopen(in.c_str(), "r", stdin)) Finding("harness cannot open its standard input");
 
   // The editor leaves at once on Esc: one for every line that might be EDIT.
-  // A script that begins with the line "#save" (an unknown command to the
-  // prompt) inserts a thing and leaves with Q instead, so that each EDIT
-  // saves its patch and lays it over the master directory.
+  // A script with the tag "#save" inserts a thing and leaves with Q instead,
+  // so that each EDIT saves its patch and lays it over the master directory.
   headless::Reset();
   size_t lines = size_t(std::count(script.begin(), script.end(), '\n')) + 1;
-  bool save = script.rfind(SaveScriptTag, 0) == 0;
   for (size_t i = 0; i < lines; i++) {
-    if (save) {
+    if (tags.save) {
       headless::PushKey(KeyIns);
       headless::PushKey(0x1071);  // q
     } else {
@@ -748,7 +803,8 @@ inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
 }
 
 inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::path& dir) {
-  static const Bytes wad = PromptMainWad();
+  std::string script = PromptScript(data, size);
+  const Bytes& wad = PromptWadFor(ReadPromptTags(script));
   fs::path work = PromptWorkDir(dir);
   if (ReadBytesFrom(work / PromptWadName) != wad) Finding("the open main WAD file was overwritten");
   std::error_code ec;
@@ -760,7 +816,6 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
   if (fs::exists(work / PromptDeviceName, ec) &&
       !fs::is_character_file(work / PromptDeviceName, ec))
     Finding("a device named as an output file was replaced by a file");
-  std::string script = PromptScript(data, size);
   std::string upper = script;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   auto left = LeftoverTemporaries(PromptWorkDir(dir), script + "\n" + upper);

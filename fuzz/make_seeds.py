@@ -147,6 +147,10 @@ PROMPT_SCRIPTS = {
                     b"D E1M1 link.wad\nE 1 2 LINK.WAD\nB HARD.WAD\n",
     "long_line": b"M " + b"A" * 200 + b"\nQ\n",
     "end_of_input": b"W",
+    # The DOOM II main WAD: levels named by map number.
+    "doom2_edit": b"#doom2\nE 1 P.WAD\nE 32 Q.WAD\nE 33\nE 0\nE 1 1\nP 1\nP 32\nP 2 X\nQ\n",
+    "doom2_save": b"#doom2\n#save\nE 1 P.WAD\nW\nE 1 P.WAD\nE 2 P2.WAD\nL P2.WAD\nB ALL.WAD\n"
+                  b"P 1\nQ\n",
 }
 
 
