@@ -31,10 +31,15 @@
 #include "console/listings.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "editor/preview.h"
+#include "editor/recovery.h"
 #include "level/level.h"
+#include "level/nodebuild.h"
 #include "level/textures.h"
+#include "platform/backend.h"
+#include "platform/display_module.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "support/wad_fixture.h"
@@ -433,6 +438,120 @@ inline bool StandardLayout(MDirPtr marker) {
 
 }  // namespace detail
 
+// The rewrite of the node builder's output (level/nodebuild.cpp): after the
+// WAD files, "\n#NODES#\n" and the bytes the builder writes. The levels of
+// such an input are saved as changed, and the builder's output is those
+// bytes, handed over through NodeBuilderStandIn with no program run.
+inline constexpr std::string_view NodesSeparator = "\n#NODES#\n";
+
+namespace detail {
+
+// What the stand-in for the builder is given and checks: the level as the
+// save wrote it, and the bytes to write as the builder's output.
+struct BuilderCall {
+  Bytes output;
+  MDirPtr marker = nullptr;
+  const LevelSnapshot* saved = nullptr;
+};
+
+inline BuilderCall& Builder() {
+  static BuilderCall call;
+  return call;
+}
+
+// The builder is handed the patch exactly as the save wrote it, and its
+// options; its output file is the fuzzed bytes.
+inline std::string StandInBuilder(const std::vector<std::string>& args) {
+  BuilderCall& b = Builder();
+  auto o = std::find(args.begin(), args.end(), "-o");
+  if (o == args.end() || o + 1 == args.end() || o + 2 == args.end())
+    Finding("the node builder is given no output file, or no input after it");
+  if (std::find(args.begin(), args.end(), "-q") == args.end() ||
+      std::find(args.begin(), args.end(), "-R") == args.end())
+    Finding("the node builder is not told to keep the numbering and to write a REJECT of zeros");
+  CheckSavedPatch(args.back(), b.marker, *b.saved);
+  WriteBytesTo(*(o + 1), b.output);
+  return std::string();
+}
+
+// Entry `n` of a WAD file of one level (0 the marker), as written.
+inline const Bytes& LevelEntryData(const fixture::ReadWad& w, size_t n) {
+  return w.entries.at(n).data;
+}
+
+// A level the node builder rebuilt: its own records are the saved ones, the
+// vertexes the saved ones followed by the builder's split points, and the
+// segments, sub-sectors, nodes and blockmap the builder's, renumbered to the
+// saved lines and vertexes; memory holds what the file holds.
+inline void CheckRebuiltPatch(const fs::path& path, MDirPtr marker, const LevelSnapshot& s) {
+  fixture::ReadWad w, built;
+  try {
+    w = fixture::ParseWad(ReadBytesFrom(path));
+    built = fixture::ParseWad(Builder().output);
+  } catch (const std::exception& e) {
+    Finding(std::string("a rebuilt patch or the builder's output is unreadable: ") + e.what());
+  }
+  if (w.type != "PWAD" || w.dirsize != 11 || built.dirsize != 11)
+    Finding("a rebuilt patch is no patch of one level");
+  if (w.entries[0].rawname != std::string(marker->dir.name, 8))
+    Finding("a rebuilt patch has a wrong marker entry");
+  static constexpr const char* Names[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                            "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                            "REJECT", "BLOCKMAP"};
+  int64_t offset = 12;
+  for (size_t i = 0; i < 11; i++) {
+    if (i > 0 && w.entries[i].name != Names[i - 1]) Finding("a rebuilt patch has a wrong entry");
+    if (w.entries[i].start != offset)
+      Finding("a rebuilt patch entry does not follow the one before");
+    offset += w.entries[i].size;
+  }
+  for (size_t i : {0u, 1u, 2u, 7u})
+    if (LevelEntryData(w, i + 1) != s.arrays[i])
+      Finding(std::string("the rebuild changed the level's ") + Names[i]);
+  const Bytes &verts = LevelEntryData(w, 4), &segs = LevelEntryData(w, 5),
+              &subs = LevelEntryData(w, 6);
+  if (verts.size() < s.arrays[3].size() ||
+      !std::equal(s.arrays[3].begin(), s.arrays[3].end(), verts.begin()))
+    Finding("the rebuild renumbered the level's own vertexes");
+  for (size_t i : {6u, 7u, 9u})
+    if (LevelEntryData(w, i) != LevelEntryData(built, i))
+      Finding(std::string("the rebuilt ") + Names[i - 1] + " differ from the builder's");
+  if (LevelEntryData(built, 2).size() == s.arrays[1].size() &&
+      LevelEntryData(w, 10) != LevelEntryData(built, 10))
+    Finding("the rebuilt BLOCKMAP differs from the builder's, though no line was dropped");
+  if (ArrayBytes(TheLevel.Vertexes, TheLevel.NumVertexes) != verts ||
+      ArrayBytes(TheLevel.Segs, TheLevel.NumSegs) != segs ||
+      ArrayBytes(TheLevel.SSectors, TheLevel.NumSSectors) != subs)
+    Finding("the level in memory differs from the rebuilt patch");
+
+  // Each segment runs between the points, and along the line, that the
+  // builder's segment does: the renumbering moved no segment.
+  const Bytes &lines = s.arrays[1], &bVerts = LevelEntryData(built, 4),
+              &bSegs = LevelEntryData(built, 5), &bLines = LevelEntryData(built, 2);
+  if (segs.size() != bSegs.size()) Finding("the rebuild lost segments");
+  auto point = [](const Bytes& v, size_t n) {
+    if (4 * n + 4 > v.size()) Finding("a rebuilt segment or line names a missing vertex");
+    return std::make_pair(fixture::Get16(v, 4 * n), fixture::Get16(v, 4 * n + 2));
+  };
+  auto u16 = [](const Bytes& b, size_t at) { return size_t(uint16_t(fixture::Get16(b, at))); };
+  for (size_t n = 0; n + 12 <= segs.size(); n += 12) {
+    if (point(verts, u16(segs, n)) != point(bVerts, u16(bSegs, n)) ||
+        point(verts, u16(segs, n + 2)) != point(bVerts, u16(bSegs, n + 2)))
+      Finding("a rebuilt segment moved");
+    const size_t line = u16(segs, n + 6), bLine = u16(bSegs, n + 6);
+    if (14 * line + 14 > lines.size() || 14 * bLine + 14 > bLines.size())
+      Finding("a rebuilt segment names a missing line");
+    if (point(verts, u16(lines, 14 * line)) != point(bVerts, u16(bLines, 14 * bLine)) ||
+        point(verts, u16(lines, 14 * line + 2)) != point(bVerts, u16(bLines, 14 * bLine + 2)))
+      Finding("a rebuilt segment lies on another line");
+  }
+  for (size_t n = 0; n + 4 <= subs.size(); n += 4)
+    if (u16(subs, n) == 0 || u16(subs, n + 2) + u16(subs, n) > segs.size() / 12)
+      Finding("a rebuilt sub-sector names missing segments");
+}
+
+}  // namespace detail
+
 inline constexpr int MaxLevelsPerInput = 6;
 
 inline fs::path SaveTarget(const fs::path& dir, int n) {
@@ -443,11 +562,19 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
   // Each save must give back the records exactly as loaded. A level loaded
   // without segments or sub-sectors counts as needing new nodes, and a node
   // builder would rewrite those entries; it is an outside program with tests
-  // of its own, so these saves are made without one.
-  setenv("VARNEL_NODEBUILDER", "none", 1);
+  // of its own, so these saves are made without one, but for an input that
+  // brings the builder's output.
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  const size_t cut = all.rfind(NodesSeparator);
+  const bool rebuild = cut != std::string_view::npos;
+  detail::BuilderCall& builder = detail::Builder();
+  builder = {};
+  if (rebuild) builder.output.assign(data + cut + NodesSeparator.size(), data + size);
+  setenv("VARNEL_NODEBUILDER", rebuild ? "zdbsp" : "none", 1);
+  NodeBuilderStandIn = detail::StandInBuilder;
   for (int n = 0; n < MaxLevelsPerInput; n++) WriteBytesTo(SaveTarget(dir, n), OldContent);
   // A main WAD, and patches over it when the input holds separators.
-  OpenInputFiles(SplitFiles(data, size), dir);
+  OpenInputFiles(SplitFiles(data, rebuild ? cut : size), dir);
 
   // The levels, as the prompt can name them: E<1-9>M<1-9>, or with a DOOM II
   // main WAD MAP01 … MAP32 (episode 0).
@@ -472,9 +599,21 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
     detail::CheckLoadedFrom(marker, first);
     bool standard = detail::StandardLayout(marker);
 
+    // With the builder's output at hand, the level is saved as one whose
+    // lines changed.
+    if (rebuild) TheLevel.SavedGeometry.stale = true;
+    builder.marker = marker;
+    builder.saved = &first;
     names.push_back(SaveTarget(dir, int(i)).string());
     SaveLevelData(names.back().c_str());
-    detail::CheckSavedPatch(names.back(), marker, first);
+    const bool rebuilt = rebuild && !LevelGeometryChanged();
+    if (rebuilt)
+      detail::CheckRebuiltPatch(names.back(), marker, first);
+    else
+      detail::CheckSavedPatch(names.back(), marker, first);
+    // What the level holds after the save, as loading its patch gives it
+    // back (the bounds stay those of the level as loaded).
+    detail::LevelSnapshot saved = rebuilt ? detail::TakeSnapshot() : first;
     ForgetLevelData();
 
     OpenPatchWad(names.back().c_str());
@@ -483,11 +622,19 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
     detail::FileBytes()[patch] = ReadBytesFrom(names.back());
     if (standard) {
       ReadLevelData(int16_t(levels[i].first), int16_t(levels[i].second));
-      if (!detail::SameSnapshot(first, detail::TakeSnapshot()))
+      detail::LevelSnapshot again = detail::TakeSnapshot();
+      if (rebuilt) {
+        again.minx = saved.minx;
+        again.maxx = saved.maxx;
+        again.miny = saved.miny;
+        again.maxy = saved.maxy;
+      }
+      if (!detail::SameSnapshot(saved, again))
         Finding("the level loaded from its saved patch differs from the level saved");
       ForgetLevelData();
     }
   }
+  NodeBuilderStandIn = nullptr;
   CloseWadFiles();
 }
 
@@ -504,51 +651,220 @@ inline void CheckLevelsAftermath(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// The map editor over a fuzzed level: the input is a main WAD (and patches),
-// then "\n#KEYS#\n" and the keys and mouse moves of the session.
+// The map editor over a fuzzed level, run as EDIT runs it (load, edit, save,
+// the saved patch laid over the master directory): the input is a main WAD
+// (and patches), then "\n#KEYS#\n" and the keys and mouse moves of the
+// session.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::string_view KeysSeparator = "\n#KEYS#\n";
 
-// The keys a session is made of, one per input byte below 0xC0. K (the
-// keyboard pointer) is not among them: without the mouse nothing would read
-// the mouse states still queued.
-inline constexpr uint16_t EditorKeys[] = {
+// Runs after the editor has taken each key or mouse state of the session,
+// when it next asks for input, and once more when the editor has left: the
+// place for checks of what the level must always hold between two events
+// (its geometry among them). The level is loaded whenever it runs.
+inline void AfterEditorEvent() {}
+
+// What a session is made of: a key (with or without a Shift key held) or a
+// mouse state.
+struct EditorEvent {
+  bool isKey;
+  uint16_t key;
+  bool shifted;
+  int x, y, buttons;
+  bool inside;
+};
+
+namespace detail {
+
+// The keys that the editor's boxes read besides its own table: the property
+// editors, menus, number entry, the texture and flat chooser and the help.
+// The first 34 stand in the order the seeds were written for.
+inline constexpr uint16_t DialogKeys[] = {
     KeyEsc,         KeyEnter,       KeyTab,         KeyShiftTab,    KeyF1,          KeyUp,
     KeyDown,        KeyLeft,        KeyRight,       KeyIns,         KeyDel,         KeySpace,
     0x0D2B /* + */, 0x0C2D /* - */, 0x2E63 /* c */, 0x0B30 /* 0 */, 0x0231 /* 1 */, 0x0332 /* 2 */,
     0x0433 /* 3 */, 0x0534 /* 4 */, 0x0635 /* 5 */, 0x0736 /* 6 */, 0x0837 /* 7 */, 0x0938 /* 8 */,
     0x0A39 /* 9 */, KeyBackspace,   0x1579 /* y */, 0x316E /* n */, 0x1E61 /* a */, 0x3062 /* b */,
-    0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */};
+    0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */, KeyPgUp,        KeyPgDn,
+    KeyHome,        KeyEnd,         0x2166 /* f */, 0x2267 /* g */, 0x2368 /* h */, 0x1769 /* i */,
+    0x246A /* j */, 0x256B /* k */, 0x266C /* l */, 0x326D /* m */, 0x186F /* o */, 0x1970 /* p */,
+    0x1372 /* r */, 0x1F73 /* s */, 0x1474 /* t */, 0x1675 /* u */, 0x2F76 /* v */, 0x1177 /* w */,
+    0x2D78 /* x */, 0x2C7A /* z */, 0x0C5F /* _ */, 0x1A5B /* [ */, 0x1B5D /* ] */, 0x0E7F,
+};
+
+// The key that types the character `c` (its scan code and the character),
+// or the character alone where no key types it.
+inline uint16_t KeyForChar(uint8_t c) {
+  const uint16_t key = platform::KeyCodeForChar(c);
+  return key ? key : c;
+}
+
+// Every key of a session by number: the keys of the boxes above, then each
+// row of the editor's key table as it tells its key (its character, or its
+// scan code; both characters of a row that takes two), plain and with a
+// Shift key held (rows may act on Shift alone, as Ctrl-Shift-Z does). Built
+// from the table itself, so that a key added to it is in every session's
+// reach.
+inline const std::vector<std::pair<uint16_t, bool>>& SessionKeys() {
+  static const auto keys = [] {
+    std::vector<std::pair<uint16_t, bool>> all;
+    for (uint16_t key : DialogKeys) all.emplace_back(key, false);
+    std::vector<uint16_t> fromTable;
+    for (const EditorKey& row : EditorKeys()) {
+      if (row.match.by == KeyMatch::Scan) {
+        fromTable.push_back(uint16_t(row.match.code << 8));
+      } else {
+        fromTable.push_back(KeyForChar(row.match.code));
+        if (row.match.alt) fromTable.push_back(KeyForChar(row.match.alt));
+      }
+    }
+    for (bool shifted : {false, true})
+      for (uint16_t key : fromTable)
+        if (std::find(all.begin(), all.end(), std::make_pair(key, shifted)) == all.end())
+          all.emplace_back(key, shifted);
+    return all;
+  }();
+  return keys;
+}
+
+}  // namespace detail
 
 inline constexpr size_t MaxEditorEvents = 64;
+// Session bytes: below RawKey, a key by its number in detail::SessionKeys
+// (one byte while there are fewer keys than RawKey, else two); RawKey and
+// RawShiftedKey, then two bytes: any key code at all (high byte first), plain
+// or with Shift held; MouseState and above, a mouse state: the buttons in the
+// low three bits, the pointer outside the window with 0x08, then two bytes
+// of position.
+inline constexpr uint8_t RawKey = 0xBE, RawShiftedKey = 0xBF, MouseState = 0xC0;
 
-// Queues the session: input bytes of 0xC0 and above are a mouse state
-// (buttons in the low bits; the next two bytes give x and y), the others a
-// key. Then every button is released, and Esc and Y follow until the editor
-// has surely left: Esc closes any menu or number entry, and at the editor's
-// level leaves it, with Y to confirm after a change.
-inline void QueueEditorSession(const Bytes& script) {
-  headless::Reset();
-  size_t events = 0;
-  for (size_t i = 0; i < script.size() && events < MaxEditorEvents; i++, events++) {
-    uint8_t b = script[i];
-    if (b >= 0xC0) {
-      int x = i + 1 < script.size() ? script[i + 1] * 640 / 256 : 319;
-      int y = i + 2 < script.size() ? script[i + 2] * 480 / 256 : 239;
-      headless::PushMouse(x, y, b & 7);
+// The session an input describes, and then its end: every button released,
+// and Esc and Y until the editor has surely left (Esc closes any menu or
+// number entry, and at the editor's level leaves it, with Y to confirm after
+// a change).
+inline std::vector<EditorEvent> EditorSession(const Bytes& script) {
+  std::vector<EditorEvent> events;
+  const auto& keys = detail::SessionKeys();
+  auto at = [&script](size_t i) { return i < script.size() ? script[i] : uint8_t(0); };
+  for (size_t i = 0; i < script.size() && events.size() < MaxEditorEvents; i++) {
+    const uint8_t b = script[i];
+    if (b >= MouseState) {
+      const int x = i + 1 < script.size() ? script[i + 1] * 640 / 256 : 319;
+      const int y = i + 2 < script.size() ? script[i + 2] * 480 / 256 : 239;
+      events.push_back({false, 0, false, x, y, b & 7, (b & 0x08) == 0});
+      i += 2;
+    } else if (b == RawKey || b == RawShiftedKey) {
+      events.push_back(
+          {true, uint16_t(at(i + 1) << 8 | at(i + 2)), b == RawShiftedKey, 0, 0, 0, true});
       i += 2;
     } else {
-      headless::PushKey(EditorKeys[b % (sizeof EditorKeys / sizeof EditorKeys[0])]);
+      size_t n = b;
+      if (keys.size() > RawKey) n = size_t(b) << 8 | at(++i);
+      const auto& [key, shifted] = keys[n % keys.size()];
+      events.push_back({true, key, shifted, 0, 0, 0, true});
     }
   }
-  headless::PushMouse(319, 239, 0);
-  for (int i = 0; i < 16; i++) headless::PushKey(KeyEsc);
+  events.push_back({false, 0, false, 319, 239, 0, true});
+  for (int i = 0; i < 16; i++) events.push_back({true, KeyEsc, false, 0, 0, 0, true});
   for (int i = 0; i < 16; i++) {
-    headless::PushKey(KeyEsc);
-    headless::PushKey(0x1579);  // y
+    events.push_back({true, KeyEsc, false, 0, 0, 0, true});
+    events.push_back({true, 0x1579 /* y */, false, 0, 0, 0, true});
+  }
+  return events;
+}
+
+namespace detail {
+
+// The session is handed to the editor one event at a time: the next one is
+// queued when the editor asks for input and has taken the last, so that
+// AfterEditorEvent runs between any two. The headless display's entry points
+// are wrapped for it. A mouse state that nothing reads (the editor with the
+// keyboard pointer, after K) is taken by the feeder after a few polls, as a
+// window drops the mouse events no one asks for.
+struct SessionFeed {
+  std::vector<EditorEvent> events;
+  size_t next = 0;
+  bool mouseUnread = false;  // a queued mouse state no one has read yet
+  int pollsUnread = 0;
+  backend::DisplayModule wrapped{}, headless{};
+};
+
+inline SessionFeed& Feed() {
+  static SessionFeed feed;
+  return feed;
+}
+
+inline void CheckLevelBetweenEvents() {
+  if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
+    Finding("the thing array lost its count");
+  AfterEditorEvent();
+}
+
+inline void QueueEvent(const EditorEvent& e) {
+  if (e.isKey) {
+    headless::PushKey(e.key, e.shifted);
+  } else {
+    headless::PushMouse(e.x, e.y, e.buttons, e.inside);
+    Feed().mouseUnread = true;
+    Feed().pollsUnread = 0;
   }
 }
+
+// Queues the next event once the editor has taken the last one.
+inline void FeedNext() {
+  SessionFeed& f = Feed();
+  if (!headless::QueueEmpty() || f.next >= f.events.size()) return;
+  CheckLevelBetweenEvents();
+  QueueEvent(f.events[f.next++]);
+}
+
+inline bool FedKeyWaiting() {
+  SessionFeed& f = Feed();
+  if (f.mouseUnread && ++f.pollsUnread > 4) {
+    int x, y, buttons;
+    bool inside;
+    f.headless.readMouse(x, y, buttons, inside);
+    f.mouseUnread = false;
+  }
+  FeedNext();
+  return f.headless.keyWaiting();
+}
+
+// A box waiting for a key: the mouse states before the next key are applied
+// on the way, as the headless display does with states queued before a key.
+inline uint16_t FedReadKey() {
+  SessionFeed& f = Feed();
+  FeedNext();
+  while (f.next > 0 && f.next < f.events.size() && !f.events[f.next - 1].isKey)
+    QueueEvent(f.events[f.next++]);
+  f.mouseUnread = false;
+  return f.headless.readKey();
+}
+
+inline void FedReadMouse(int& x, int& y, int& buttons, bool& inside) {
+  Feed().mouseUnread = false;
+  Feed().headless.readMouse(x, y, buttons, inside);
+}
+
+}  // namespace detail
+
+// Makes the headless display the active one, with the session fed to it.
+inline void QueueEditorSession(const Bytes& script) {
+  headless::Reset();
+  detail::SessionFeed& f = detail::Feed();
+  f.events = EditorSession(script);
+  f.next = 0;
+  f.mouseUnread = false;
+  f.headless = backend::Display();
+  f.wrapped = f.headless;
+  f.wrapped.keyWaiting = detail::FedKeyWaiting;
+  f.wrapped.readKey = detail::FedReadKey;
+  f.wrapped.readMouse = detail::FedReadMouse;
+  backend::InstallDisplay(&f.wrapped);
+}
+
+inline fs::path EditTarget(const fs::path& dir) { return dir / "edit.wad"; }
 
 inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   std::string_view all(reinterpret_cast<const char*>(data), size);
@@ -556,6 +872,14 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   size_t wadSize = cut == std::string_view::npos ? size : cut;
   Bytes script;
   if (cut != std::string_view::npos) script.assign(data + cut + KeysSeparator.size(), data + size);
+  // A save of changed lines would run the node builder, an outside program
+  // with tests of its own (the levels harness feeds the rewrite of its
+  // output); the recovery copy is written as soon as it is due.
+  setenv("VARNEL_NODEBUILDER", "none", 1);
+  SetRecoveryDelays(0, 0);
+  std::error_code ec;
+  fs::remove(EditTarget(dir), ec);
+  fs::remove(dir / "edit.autosave.wad", ec);
   OpenInputFiles(SplitFiles(data, wadSize), dir);
 
   // The first level of the master directory, as EDIT would name it: ExMy,
@@ -577,21 +901,39 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
     CloseWadFiles();
     return;
   }
-  ReadLevelData(int16_t(game), int16_t(map));
-  ReadTextureNames();
   QueueEditorSession(script);
-  InitGfx();
-  CheckMouseDriver();
-  EditorLoop();
-  TermGfx();
+  // EditLevel keeps its own copy of the name for the open file the patch
+  // becomes.
+  EditLevel(int16_t(game), int16_t(map), EditTarget(dir).c_str());
+  detail::CheckLevelBetweenEvents();
   if (std::getenv("VARNEL_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "editor: %d things, changes %d, %d events left, %d beeps\n",
-                 TheLevel.NumThings, MadeChanges, int(!headless::QueueEmpty()),
-                 headless::BeepCount());
-  if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
-    Finding("the thing array lost its count");
-  ForgetLevelData();
+    std::fprintf(stderr, "editor: %zu of %zu events fed, %d beeps, %s\n", detail::Feed().next,
+                 detail::Feed().events.size(), headless::BeepCount(),
+                 fs::exists(EditTarget(dir), ec) ? "saved" : "not saved");
+  // A saved patch (Q or Ctrl-S) is laid over the master directory: the
+  // level loads from it again.
+  if (fs::exists(EditTarget(dir), ec)) {
+    ReadLevelData(int16_t(game), int16_t(map));
+    ForgetLevelData();
+  }
   CloseWadFiles();
+}
+
+// After a run that may have ended in a fatal error: no temporary is left
+// (the recovery copy is no temporary: a fatal error keeps it), and a patch
+// the editor wrote is a whole WAD file of one level.
+inline void CheckEditorAftermath(const fs::path& dir) {
+  auto left = LeftoverTemporaries(dir);
+  if (!left.empty()) Finding("temporary file left behind: " + left.front());
+  std::error_code ec;
+  if (!fs::exists(EditTarget(dir), ec)) return;
+  fixture::ReadWad w;
+  try {
+    w = fixture::ParseWad(ReadBytesFrom(EditTarget(dir)));
+  } catch (const std::exception& e) {
+    Finding(std::string("the saved patch is broken: ") + e.what());
+  }
+  if (w.type != "PWAD" || w.dirsize != 11) Finding("the saved patch is no patch of one level");
 }
 
 // ---------------------------------------------------------------------------
