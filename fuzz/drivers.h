@@ -660,9 +660,10 @@ inline void CheckLevelsAftermath(const fs::path& dir) {
 inline constexpr std::string_view KeysSeparator = "\n#KEYS#\n";
 
 // Runs after the editor has taken each key or mouse state of the session,
-// when it next asks for input, and once more when the editor has left: the
-// place for checks of what the level must always hold between two events
-// (its geometry among them). The level is loaded whenever it runs.
+// when it next asks for input, and once more when the editor has left and
+// closes the screen (before the level is saved and forgotten): the place
+// for checks of what the level must always hold between two events (its
+// geometry among them). The level is loaded whenever it runs.
 inline void AfterEditorEvent() {}
 
 // What a session is made of: a key (with or without a Shift key held) or a
@@ -847,6 +848,13 @@ inline void FedReadMouse(int& x, int& y, int& buttons, bool& inside) {
   Feed().headless.readMouse(x, y, buttons, inside);
 }
 
+// The editor has left and closes the screen, before the level is saved and
+// forgotten: the last state it left the level in.
+inline void FedCloseDisplay() {
+  if (TheLevel.Level) CheckLevelBetweenEvents();
+  Feed().headless.closeDisplay();
+}
+
 }  // namespace detail
 
 // Makes the headless display the active one, with the session fed to it.
@@ -861,6 +869,7 @@ inline void QueueEditorSession(const Bytes& script) {
   f.wrapped.keyWaiting = detail::FedKeyWaiting;
   f.wrapped.readKey = detail::FedReadKey;
   f.wrapped.readMouse = detail::FedReadMouse;
+  f.wrapped.closeDisplay = detail::FedCloseDisplay;
   backend::InstallDisplay(&f.wrapped);
 }
 
@@ -905,7 +914,6 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   // EditLevel keeps its own copy of the name for the open file the patch
   // becomes.
   EditLevel(int16_t(game), int16_t(map), EditTarget(dir).c_str());
-  detail::CheckLevelBetweenEvents();
   if (std::getenv("VARNEL_FUZZ_VERBOSE"))
     std::fprintf(stderr, "editor: %zu of %zu events fed, %d beeps, %s\n", detail::Feed().next,
                  detail::Feed().events.size(), headless::BeepCount(),
