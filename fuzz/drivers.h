@@ -733,7 +733,7 @@ inline const std::vector<std::pair<uint16_t, bool>>& SessionKeys() {
 
 inline constexpr size_t MaxEditorEvents = 64;
 // Session bytes: below RawKey, a key by its number in detail::SessionKeys
-// (one byte while there are fewer keys than RawKey, else two); RawKey and
+// (one byte while there are at most RawKey keys, else two); RawKey and
 // RawShiftedKey, then two bytes: any key code at all (high byte first), plain
 // or with Shift held; MouseState and above, a mouse state: the buttons in the
 // low three bits, the pointer outside the window with 0x08, then two bytes
