@@ -31,10 +31,15 @@
 #include "console/listings.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "editor/preview.h"
+#include "editor/recovery.h"
 #include "level/level.h"
+#include "level/nodebuild.h"
 #include "level/textures.h"
+#include "platform/backend.h"
+#include "platform/display_module.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "support/wad_fixture.h"
@@ -96,6 +101,9 @@ inline Bytes ReadBytesFrom(const fs::path& path) {
   Bytes b;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return b;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec) b.reserve(size_t(size));
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
@@ -190,36 +198,42 @@ inline void CheckMasterDirectory() {
 }
 
 // The built main WAD must hold every master node's data, name and size, in
-// order, at the offsets the build rule gives.
+// order, at the offsets the build rule gives. A build from overlapping
+// entries can be hundreds of megabytes, made in a fraction of a second: the
+// file is read in blocks and its entries are compared where they lie, not
+// copied out.
 inline void CheckBuiltWad(const fs::path& path) {
-  fixture::ReadWad built;
-  Bytes bytes = fixture::ReadFile(path);
-  try {
-    built = fixture::ParseWad(bytes);
-  } catch (const std::exception& e) {
-    Finding(std::string("built WAD unreadable: ") + e.what());
-  }
-  if (built.type != "IWAD") Finding("built WAD is not an IWAD");
+  const Bytes bytes = ReadBytesFrom(path);
+  if (bytes.size() < 12) Finding("built WAD unreadable: shorter than its header");
+  if (std::memcmp(bytes.data(), "IWAD", 4) != 0) Finding("built WAD is not an IWAD");
+  const int32_t dirsize = fixture::Get32(bytes, 4), dirstart = fixture::Get32(bytes, 8);
+  if (dirsize < 0 || dirstart < 0 || size_t(dirstart) + 16 * size_t(dirsize) > bytes.size())
+    Finding("built WAD unreadable: directory outside the file");
   int32_t nodes = 0;
   for (MDirPtr n = MasterDir; n; n = n->next) nodes++;
-  if (built.dirsize != nodes) Finding("built WAD has the wrong entry count");
+  if (dirsize != nodes) Finding("built WAD has the wrong entry count");
   int64_t offset = 12;
-  size_t i = 0;
-  for (MDirPtr n = MasterDir; n; n = n->next, i++) {
-    const fixture::ReadEntry& e = built.entries.at(i);
-    if (e.size != n->dir.size || e.rawname != std::string(n->dir.name, 8))
+  size_t at = size_t(dirstart);
+  for (MDirPtr n = MasterDir; n; n = n->next, at += 16) {
+    const int32_t start = fixture::Get32(bytes, at), size = fixture::Get32(bytes, at + 4);
+    if (size != n->dir.size || std::memcmp(&bytes[at + 8], n->dir.name, 8) != 0)
       Finding("built WAD entry differs from its master node");
     // Only an empty entry at start 0 keeps 0; one with data is named by
     // where its data lies in the new file.
-    if (e.start != (n->dir.start == 0 && n->dir.size == 0 ? 0 : offset))
+    if (start != (n->dir.start == 0 && n->dir.size == 0 ? 0 : offset))
       Finding("built WAD entry has a wrong start");
-    Bytes data = NodeData(n);
-    if (!std::equal(data.begin(), data.end(), bytes.begin() + offset))
+    if (size_t(offset) + size_t(size) > size_t(dirstart))
+      Finding("built WAD entry runs into its directory");
+    const Bytes& file = FileBytes().at(n->wadfile);
+    const size_t from = size_t(n->dir.start);
+    if (size > 0 && (from > file.size() || size_t(size) > file.size() - from))
+      Finding("an entry that lies outside its file was read without a fatal error");
+    if (size > 0 && std::memcmp(&bytes[size_t(offset)], &file[from], size_t(size)) != 0)
       Finding("built WAD entry data differs from its source");
-    offset += e.size;
+    offset += size;
   }
-  if (built.dirstart != offset) Finding("built WAD directory offset is wrong");
-  if (built.filesize != size_t(offset) + 16 * size_t(built.dirsize))
+  if (dirstart != offset) Finding("built WAD directory offset is wrong");
+  if (bytes.size() != size_t(offset) + 16 * size_t(dirsize))
     Finding("built WAD has bytes beyond its directory");
 }
 
@@ -228,7 +242,7 @@ inline void CheckBuiltWad(const fs::path& path) {
 inline void CheckBuiltPatch(const fs::path& path) {
   fixture::ReadWad built;
   try {
-    built = fixture::ParseWad(fixture::ReadFile(path));
+    built = fixture::ParseWad(ReadBytesFrom(path));
   } catch (const std::exception& e) {
     Finding(std::string("built patch WAD unreadable: ") + e.what());
   }
@@ -381,7 +395,7 @@ inline void CheckLoadedFrom(MDirPtr marker, const LevelSnapshot& s) {
 inline void CheckSavedPatch(const fs::path& path, MDirPtr marker, const LevelSnapshot& s) {
   fixture::ReadWad w;
   try {
-    w = fixture::ReadWadFile(path);
+    w = fixture::ParseWad(ReadBytesFrom(path));
   } catch (const std::exception& e) {
     Finding(std::string("saved patch unreadable: ") + e.what());
   }
@@ -424,6 +438,120 @@ inline bool StandardLayout(MDirPtr marker) {
 
 }  // namespace detail
 
+// The rewrite of the node builder's output (level/nodebuild.cpp): after the
+// WAD files, "\n#NODES#\n" and the bytes the builder writes. The levels of
+// such an input are saved as changed, and the builder's output is those
+// bytes, handed over through NodeBuilderStandIn with no program run.
+inline constexpr std::string_view NodesSeparator = "\n#NODES#\n";
+
+namespace detail {
+
+// What the stand-in for the builder is given and checks: the level as the
+// save wrote it, and the bytes to write as the builder's output.
+struct BuilderCall {
+  Bytes output;
+  MDirPtr marker = nullptr;
+  const LevelSnapshot* saved = nullptr;
+};
+
+inline BuilderCall& Builder() {
+  static BuilderCall call;
+  return call;
+}
+
+// The builder is handed the patch exactly as the save wrote it, and its
+// options; its output file is the fuzzed bytes.
+inline std::string StandInBuilder(const std::vector<std::string>& args) {
+  BuilderCall& b = Builder();
+  auto o = std::find(args.begin(), args.end(), "-o");
+  if (o == args.end() || o + 1 == args.end() || o + 2 == args.end())
+    Finding("the node builder is given no output file, or no input after it");
+  if (std::find(args.begin(), args.end(), "-q") == args.end() ||
+      std::find(args.begin(), args.end(), "-R") == args.end())
+    Finding("the node builder is not told to keep the numbering and to write a REJECT of zeros");
+  CheckSavedPatch(args.back(), b.marker, *b.saved);
+  WriteBytesTo(*(o + 1), b.output);
+  return std::string();
+}
+
+// Entry `n` of a WAD file of one level (0 the marker), as written.
+inline const Bytes& LevelEntryData(const fixture::ReadWad& w, size_t n) {
+  return w.entries.at(n).data;
+}
+
+// A level the node builder rebuilt: its own records are the saved ones, the
+// vertexes the saved ones followed by the builder's split points, and the
+// segments, sub-sectors, nodes and blockmap the builder's, renumbered to the
+// saved lines and vertexes; memory holds what the file holds.
+inline void CheckRebuiltPatch(const fs::path& path, MDirPtr marker, const LevelSnapshot& s) {
+  fixture::ReadWad w, built;
+  try {
+    w = fixture::ParseWad(ReadBytesFrom(path));
+    built = fixture::ParseWad(Builder().output);
+  } catch (const std::exception& e) {
+    Finding(std::string("a rebuilt patch or the builder's output is unreadable: ") + e.what());
+  }
+  if (w.type != "PWAD" || w.dirsize != 11 || built.dirsize != 11)
+    Finding("a rebuilt patch is no patch of one level");
+  if (w.entries[0].rawname != std::string(marker->dir.name, 8))
+    Finding("a rebuilt patch has a wrong marker entry");
+  static constexpr const char* Names[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                            "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                            "REJECT", "BLOCKMAP"};
+  int64_t offset = 12;
+  for (size_t i = 0; i < 11; i++) {
+    if (i > 0 && w.entries[i].name != Names[i - 1]) Finding("a rebuilt patch has a wrong entry");
+    if (w.entries[i].start != offset)
+      Finding("a rebuilt patch entry does not follow the one before");
+    offset += w.entries[i].size;
+  }
+  for (size_t i : {0u, 1u, 2u, 7u})
+    if (LevelEntryData(w, i + 1) != s.arrays[i])
+      Finding(std::string("the rebuild changed the level's ") + Names[i]);
+  const Bytes &verts = LevelEntryData(w, 4), &segs = LevelEntryData(w, 5),
+              &subs = LevelEntryData(w, 6);
+  if (verts.size() < s.arrays[3].size() ||
+      !std::equal(s.arrays[3].begin(), s.arrays[3].end(), verts.begin()))
+    Finding("the rebuild renumbered the level's own vertexes");
+  for (size_t i : {6u, 7u, 9u})
+    if (LevelEntryData(w, i) != LevelEntryData(built, i))
+      Finding(std::string("the rebuilt ") + Names[i - 1] + " differ from the builder's");
+  if (LevelEntryData(built, 2).size() == s.arrays[1].size() &&
+      LevelEntryData(w, 10) != LevelEntryData(built, 10))
+    Finding("the rebuilt BLOCKMAP differs from the builder's, though no line was dropped");
+  if (ArrayBytes(TheLevel.Vertexes, TheLevel.NumVertexes) != verts ||
+      ArrayBytes(TheLevel.Segs, TheLevel.NumSegs) != segs ||
+      ArrayBytes(TheLevel.SSectors, TheLevel.NumSSectors) != subs)
+    Finding("the level in memory differs from the rebuilt patch");
+
+  // Each segment runs between the points, and along the line, that the
+  // builder's segment does: the renumbering moved no segment.
+  const Bytes &lines = s.arrays[1], &bVerts = LevelEntryData(built, 4),
+              &bSegs = LevelEntryData(built, 5), &bLines = LevelEntryData(built, 2);
+  if (segs.size() != bSegs.size()) Finding("the rebuild lost segments");
+  auto point = [](const Bytes& v, size_t n) {
+    if (4 * n + 4 > v.size()) Finding("a rebuilt segment or line names a missing vertex");
+    return std::make_pair(fixture::Get16(v, 4 * n), fixture::Get16(v, 4 * n + 2));
+  };
+  auto u16 = [](const Bytes& b, size_t at) { return size_t(uint16_t(fixture::Get16(b, at))); };
+  for (size_t n = 0; n + 12 <= segs.size(); n += 12) {
+    if (point(verts, u16(segs, n)) != point(bVerts, u16(bSegs, n)) ||
+        point(verts, u16(segs, n + 2)) != point(bVerts, u16(bSegs, n + 2)))
+      Finding("a rebuilt segment moved");
+    const size_t line = u16(segs, n + 6), bLine = u16(bSegs, n + 6);
+    if (14 * line + 14 > lines.size() || 14 * bLine + 14 > bLines.size())
+      Finding("a rebuilt segment names a missing line");
+    if (point(verts, u16(lines, 14 * line)) != point(bVerts, u16(bLines, 14 * bLine)) ||
+        point(verts, u16(lines, 14 * line + 2)) != point(bVerts, u16(bLines, 14 * bLine + 2)))
+      Finding("a rebuilt segment lies on another line");
+  }
+  for (size_t n = 0; n + 4 <= subs.size(); n += 4)
+    if (u16(subs, n) == 0 || u16(subs, n + 2) + u16(subs, n) > segs.size() / 12)
+      Finding("a rebuilt sub-sector names missing segments");
+}
+
+}  // namespace detail
+
 inline constexpr int MaxLevelsPerInput = 6;
 
 inline fs::path SaveTarget(const fs::path& dir, int n) {
@@ -434,11 +562,19 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
   // Each save must give back the records exactly as loaded. A level loaded
   // without segments or sub-sectors counts as needing new nodes, and a node
   // builder would rewrite those entries; it is an outside program with tests
-  // of its own, so these saves are made without one.
-  setenv("VARNEL_NODEBUILDER", "none", 1);
+  // of its own, so these saves are made without one, but for an input that
+  // brings the builder's output.
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  const size_t cut = all.rfind(NodesSeparator);
+  const bool rebuild = cut != std::string_view::npos;
+  detail::BuilderCall& builder = detail::Builder();
+  builder = {};
+  if (rebuild) builder.output.assign(data + cut + NodesSeparator.size(), data + size);
+  setenv("VARNEL_NODEBUILDER", rebuild ? "zdbsp" : "none", 1);
+  NodeBuilderStandIn = detail::StandInBuilder;
   for (int n = 0; n < MaxLevelsPerInput; n++) WriteBytesTo(SaveTarget(dir, n), OldContent);
   // A main WAD, and patches over it when the input holds separators.
-  OpenInputFiles(SplitFiles(data, size), dir);
+  OpenInputFiles(SplitFiles(data, rebuild ? cut : size), dir);
 
   // The levels, as the prompt can name them: E<1-9>M<1-9>, or with a DOOM II
   // main WAD MAP01 … MAP32 (episode 0).
@@ -463,9 +599,21 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
     detail::CheckLoadedFrom(marker, first);
     bool standard = detail::StandardLayout(marker);
 
+    // With the builder's output at hand, the level is saved as one whose
+    // lines changed.
+    if (rebuild) TheLevel.SavedGeometry.stale = true;
+    builder.marker = marker;
+    builder.saved = &first;
     names.push_back(SaveTarget(dir, int(i)).string());
     SaveLevelData(names.back().c_str());
-    detail::CheckSavedPatch(names.back(), marker, first);
+    const bool rebuilt = rebuild && !LevelGeometryChanged();
+    if (rebuilt)
+      detail::CheckRebuiltPatch(names.back(), marker, first);
+    else
+      detail::CheckSavedPatch(names.back(), marker, first);
+    // What the level holds after the save, as loading its patch gives it
+    // back (the bounds stay those of the level as loaded).
+    detail::LevelSnapshot saved = rebuilt ? detail::TakeSnapshot() : first;
     ForgetLevelData();
 
     OpenPatchWad(names.back().c_str());
@@ -474,11 +622,19 @@ inline void RunLevels(const uint8_t* data, size_t size, const fs::path& dir) {
     detail::FileBytes()[patch] = ReadBytesFrom(names.back());
     if (standard) {
       ReadLevelData(int16_t(levels[i].first), int16_t(levels[i].second));
-      if (!detail::SameSnapshot(first, detail::TakeSnapshot()))
+      detail::LevelSnapshot again = detail::TakeSnapshot();
+      if (rebuilt) {
+        again.minx = saved.minx;
+        again.maxx = saved.maxx;
+        again.miny = saved.miny;
+        again.maxy = saved.maxy;
+      }
+      if (!detail::SameSnapshot(saved, again))
         Finding("the level loaded from its saved patch differs from the level saved");
       ForgetLevelData();
     }
   }
+  NodeBuilderStandIn = nullptr;
   CloseWadFiles();
 }
 
@@ -495,51 +651,229 @@ inline void CheckLevelsAftermath(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// The map editor over a fuzzed level: the input is a main WAD (and patches),
-// then "\n#KEYS#\n" and the keys and mouse moves of the session.
+// The map editor over a fuzzed level, run as EDIT runs it (load, edit, save,
+// the saved patch laid over the master directory): the input is a main WAD
+// (and patches), then "\n#KEYS#\n" and the keys and mouse moves of the
+// session.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::string_view KeysSeparator = "\n#KEYS#\n";
 
-// The keys a session is made of, one per input byte below 0xC0. K (the
-// keyboard pointer) is not among them: without the mouse nothing would read
-// the mouse states still queued.
-inline constexpr uint16_t EditorKeys[] = {
+// Runs after the editor has taken each key or mouse state of the session,
+// when it next asks for input, and once more when the editor has left and
+// closes the screen (before the level is saved and forgotten): the place
+// for checks of what the level must always hold between two events (its
+// geometry among them). The level is loaded whenever it runs.
+inline void AfterEditorEvent() {}
+
+// What a session is made of: a key (with or without a Shift key held) or a
+// mouse state.
+struct EditorEvent {
+  bool isKey;
+  uint16_t key;
+  bool shifted;
+  int x, y, buttons;
+  bool inside;
+};
+
+namespace detail {
+
+// The keys that the editor's boxes read besides its own table: the property
+// editors, menus, number entry, the texture and flat chooser and the help.
+// The first 34 stand in the order the seeds were written for.
+inline constexpr uint16_t DialogKeys[] = {
     KeyEsc,         KeyEnter,       KeyTab,         KeyShiftTab,    KeyF1,          KeyUp,
     KeyDown,        KeyLeft,        KeyRight,       KeyIns,         KeyDel,         KeySpace,
     0x0D2B /* + */, 0x0C2D /* - */, 0x2E63 /* c */, 0x0B30 /* 0 */, 0x0231 /* 1 */, 0x0332 /* 2 */,
     0x0433 /* 3 */, 0x0534 /* 4 */, 0x0635 /* 5 */, 0x0736 /* 6 */, 0x0837 /* 7 */, 0x0938 /* 8 */,
     0x0A39 /* 9 */, KeyBackspace,   0x1579 /* y */, 0x316E /* n */, 0x1E61 /* a */, 0x3062 /* b */,
-    0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */};
+    0x2E63 /* c */, 0x2064 /* d */, 0x1265 /* e */, 0x1071 /* q */, KeyPgUp,        KeyPgDn,
+    KeyHome,        KeyEnd,         0x2166 /* f */, 0x2267 /* g */, 0x2368 /* h */, 0x1769 /* i */,
+    0x246A /* j */, 0x256B /* k */, 0x266C /* l */, 0x326D /* m */, 0x186F /* o */, 0x1970 /* p */,
+    0x1372 /* r */, 0x1F73 /* s */, 0x1474 /* t */, 0x1675 /* u */, 0x2F76 /* v */, 0x1177 /* w */,
+    0x2D78 /* x */, 0x2C7A /* z */, 0x0C5F /* _ */, 0x1A5B /* [ */, 0x1B5D /* ] */, 0x0E7F,
+};
+
+// The key that types the character `c` (its scan code and the character),
+// or the character alone where no key types it.
+inline uint16_t KeyForChar(uint8_t c) {
+  const uint16_t key = platform::KeyCodeForChar(c);
+  return key ? key : c;
+}
+
+// Every key of a session by number: the keys of the boxes above, then each
+// row of the editor's key table as it tells its key (its character, or its
+// scan code; both characters of a row that takes two), plain and with a
+// Shift key held (rows may act on Shift alone, as Ctrl-Shift-Z does). Built
+// from the table itself, so that a key added to it is in every session's
+// reach.
+inline const std::vector<std::pair<uint16_t, bool>>& SessionKeys() {
+  static const auto keys = [] {
+    std::vector<std::pair<uint16_t, bool>> all;
+    for (uint16_t key : DialogKeys) all.emplace_back(key, false);
+    std::vector<uint16_t> fromTable;
+    for (const EditorKey& row : EditorKeys()) {
+      if (row.match.by == KeyMatch::Scan) {
+        fromTable.push_back(uint16_t(row.match.code << 8));
+      } else {
+        fromTable.push_back(KeyForChar(row.match.code));
+        if (row.match.alt) fromTable.push_back(KeyForChar(row.match.alt));
+      }
+    }
+    for (bool shifted : {false, true})
+      for (uint16_t key : fromTable)
+        if (std::find(all.begin(), all.end(), std::make_pair(key, shifted)) == all.end())
+          all.emplace_back(key, shifted);
+    return all;
+  }();
+  return keys;
+}
+
+}  // namespace detail
 
 inline constexpr size_t MaxEditorEvents = 64;
+// Session bytes: below RawKey, a key by its number in detail::SessionKeys
+// (one byte while there are at most RawKey keys, else two); RawKey and
+// RawShiftedKey, then two bytes: any key code at all (high byte first), plain
+// or with Shift held; MouseState and above, a mouse state: the buttons in the
+// low three bits, the pointer outside the window with 0x08, then two bytes
+// of position.
+inline constexpr uint8_t RawKey = 0xBE, RawShiftedKey = 0xBF, MouseState = 0xC0;
 
-// Queues the session: input bytes of 0xC0 and above are a mouse state
-// (buttons in the low bits; the next two bytes give x and y), the others a
-// key. Then every button is released, and Esc and Y follow until the editor
-// has surely left: Esc closes any menu or number entry, and at the editor's
-// level leaves it, with Y to confirm after a change.
-inline void QueueEditorSession(const Bytes& script) {
-  headless::Reset();
-  size_t events = 0;
-  for (size_t i = 0; i < script.size() && events < MaxEditorEvents; i++, events++) {
-    uint8_t b = script[i];
-    if (b >= 0xC0) {
-      int x = i + 1 < script.size() ? script[i + 1] * 640 / 256 : 319;
-      int y = i + 2 < script.size() ? script[i + 2] * 480 / 256 : 239;
-      headless::PushMouse(x, y, b & 7);
+// The session an input describes, and then its end: every button released,
+// and Esc and Y until the editor has surely left (Esc closes any menu or
+// number entry, and at the editor's level leaves it, with Y to confirm after
+// a change).
+inline std::vector<EditorEvent> EditorSession(const Bytes& script) {
+  std::vector<EditorEvent> events;
+  const auto& keys = detail::SessionKeys();
+  auto at = [&script](size_t i) { return i < script.size() ? script[i] : uint8_t(0); };
+  for (size_t i = 0; i < script.size() && events.size() < MaxEditorEvents; i++) {
+    const uint8_t b = script[i];
+    if (b >= MouseState) {
+      const int x = i + 1 < script.size() ? script[i + 1] * 640 / 256 : 319;
+      const int y = i + 2 < script.size() ? script[i + 2] * 480 / 256 : 239;
+      events.push_back({false, 0, false, x, y, b & 7, (b & 0x08) == 0});
+      i += 2;
+    } else if (b == RawKey || b == RawShiftedKey) {
+      events.push_back(
+          {true, uint16_t(at(i + 1) << 8 | at(i + 2)), b == RawShiftedKey, 0, 0, 0, true});
       i += 2;
     } else {
-      headless::PushKey(EditorKeys[b % (sizeof EditorKeys / sizeof EditorKeys[0])]);
+      size_t n = b;
+      if (keys.size() > RawKey) n = size_t(b) << 8 | at(++i);
+      const auto& [key, shifted] = keys[n % keys.size()];
+      events.push_back({true, key, shifted, 0, 0, 0, true});
     }
   }
-  headless::PushMouse(319, 239, 0);
-  for (int i = 0; i < 16; i++) headless::PushKey(KeyEsc);
+  events.push_back({false, 0, false, 319, 239, 0, true});
+  for (int i = 0; i < 16; i++) events.push_back({true, KeyEsc, false, 0, 0, 0, true});
   for (int i = 0; i < 16; i++) {
-    headless::PushKey(KeyEsc);
-    headless::PushKey(0x1579);  // y
+    events.push_back({true, KeyEsc, false, 0, 0, 0, true});
+    events.push_back({true, 0x1579 /* y */, false, 0, 0, 0, true});
+  }
+  return events;
+}
+
+namespace detail {
+
+// The session is handed to the editor one event at a time: the next one is
+// queued when the editor asks for input and has taken the last, so that
+// AfterEditorEvent runs between any two. The headless display's entry points
+// are wrapped for it. A mouse state that nothing reads (the editor with the
+// keyboard pointer, after K) is taken by the feeder after a few polls, as a
+// window drops the mouse events no one asks for.
+struct SessionFeed {
+  std::vector<EditorEvent> events;
+  size_t next = 0;
+  bool mouseUnread = false;  // a queued mouse state no one has read yet
+  int pollsUnread = 0;
+  backend::DisplayModule wrapped{}, headless{};
+};
+
+inline SessionFeed& Feed() {
+  static SessionFeed feed;
+  return feed;
+}
+
+inline void CheckLevelBetweenEvents() {
+  if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
+    Finding("the thing array lost its count");
+  AfterEditorEvent();
+}
+
+inline void QueueEvent(const EditorEvent& e) {
+  if (e.isKey) {
+    headless::PushKey(e.key, e.shifted);
+  } else {
+    headless::PushMouse(e.x, e.y, e.buttons, e.inside);
+    Feed().mouseUnread = true;
+    Feed().pollsUnread = 0;
   }
 }
+
+// Queues the next event once the editor has taken the last one.
+inline void FeedNext() {
+  SessionFeed& f = Feed();
+  if (!headless::QueueEmpty() || f.next >= f.events.size()) return;
+  CheckLevelBetweenEvents();
+  QueueEvent(f.events[f.next++]);
+}
+
+inline bool FedKeyWaiting() {
+  SessionFeed& f = Feed();
+  if (f.mouseUnread && ++f.pollsUnread > 4) {
+    int x, y, buttons;
+    bool inside;
+    f.headless.readMouse(x, y, buttons, inside);
+    f.mouseUnread = false;
+  }
+  FeedNext();
+  return f.headless.keyWaiting();
+}
+
+// A box waiting for a key: the mouse states before the next key are applied
+// on the way, as the headless display does with states queued before a key.
+inline uint16_t FedReadKey() {
+  SessionFeed& f = Feed();
+  FeedNext();
+  while (f.next > 0 && f.next < f.events.size() && !f.events[f.next - 1].isKey)
+    QueueEvent(f.events[f.next++]);
+  f.mouseUnread = false;
+  return f.headless.readKey();
+}
+
+inline void FedReadMouse(int& x, int& y, int& buttons, bool& inside) {
+  Feed().mouseUnread = false;
+  Feed().headless.readMouse(x, y, buttons, inside);
+}
+
+// The editor has left and closes the screen, before the level is saved and
+// forgotten: the last state it left the level in.
+inline void FedCloseDisplay() {
+  if (TheLevel.Level) CheckLevelBetweenEvents();
+  Feed().headless.closeDisplay();
+}
+
+}  // namespace detail
+
+// Makes the headless display the active one, with the session fed to it.
+inline void QueueEditorSession(const Bytes& script) {
+  headless::Reset();
+  detail::SessionFeed& f = detail::Feed();
+  f.events = EditorSession(script);
+  f.next = 0;
+  f.mouseUnread = false;
+  f.headless = backend::Display();
+  f.wrapped = f.headless;
+  f.wrapped.keyWaiting = detail::FedKeyWaiting;
+  f.wrapped.readKey = detail::FedReadKey;
+  f.wrapped.readMouse = detail::FedReadMouse;
+  f.wrapped.closeDisplay = detail::FedCloseDisplay;
+  backend::InstallDisplay(&f.wrapped);
+}
+
+inline fs::path EditTarget(const fs::path& dir) { return dir / "edit.wad"; }
 
 inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   std::string_view all(reinterpret_cast<const char*>(data), size);
@@ -547,6 +881,14 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
   size_t wadSize = cut == std::string_view::npos ? size : cut;
   Bytes script;
   if (cut != std::string_view::npos) script.assign(data + cut + KeysSeparator.size(), data + size);
+  // A save of changed lines would run the node builder, an outside program
+  // with tests of its own (the levels harness feeds the rewrite of its
+  // output); the recovery copy is written as soon as it is due.
+  setenv("VARNEL_NODEBUILDER", "none", 1);
+  SetRecoveryDelays(0, 0);
+  std::error_code ec;
+  fs::remove(EditTarget(dir), ec);
+  fs::remove(dir / "edit.autosave.wad", ec);
   OpenInputFiles(SplitFiles(data, wadSize), dir);
 
   // The first level of the master directory, as EDIT would name it: ExMy,
@@ -568,21 +910,38 @@ inline void RunEditor(const uint8_t* data, size_t size, const fs::path& dir) {
     CloseWadFiles();
     return;
   }
-  ReadLevelData(int16_t(game), int16_t(map));
-  ReadTextureNames();
   QueueEditorSession(script);
-  InitGfx();
-  CheckMouseDriver();
-  EditorLoop();
-  TermGfx();
+  // EditLevel keeps its own copy of the name for the open file the patch
+  // becomes.
+  EditLevel(int16_t(game), int16_t(map), EditTarget(dir).c_str());
   if (std::getenv("VARNEL_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "editor: %d things, changes %d, %d events left, %d beeps\n",
-                 TheLevel.NumThings, MadeChanges, int(!headless::QueueEmpty()),
-                 headless::BeepCount());
-  if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
-    Finding("the thing array lost its count");
-  ForgetLevelData();
+    std::fprintf(stderr, "editor: %zu of %zu events fed, %d beeps, %s\n", detail::Feed().next,
+                 detail::Feed().events.size(), headless::BeepCount(),
+                 fs::exists(EditTarget(dir), ec) ? "saved" : "not saved");
+  // A saved patch (Q or Ctrl-S) is laid over the master directory: the
+  // level loads from it again.
+  if (fs::exists(EditTarget(dir), ec)) {
+    ReadLevelData(int16_t(game), int16_t(map));
+    ForgetLevelData();
+  }
   CloseWadFiles();
+}
+
+// After a run that may have ended in a fatal error: no temporary is left
+// (the recovery copy is no temporary: a fatal error keeps it), and a patch
+// the editor wrote is a whole WAD file of one level.
+inline void CheckEditorAftermath(const fs::path& dir) {
+  auto left = LeftoverTemporaries(dir);
+  if (!left.empty()) Finding("temporary file left behind: " + left.front());
+  std::error_code ec;
+  if (!fs::exists(EditTarget(dir), ec)) return;
+  fixture::ReadWad w;
+  try {
+    w = fixture::ParseWad(ReadBytesFrom(EditTarget(dir)));
+  } catch (const std::exception& e) {
+    Finding(std::string("the saved patch is broken: ") + e.what());
+  }
+  if (w.type != "PWAD" || w.dirsize != 11) Finding("the saved patch is no patch of one level");
 }
 
 // ---------------------------------------------------------------------------
@@ -648,8 +1007,8 @@ inline void RunTextures(const uint8_t* data, size_t size, const fs::path& dir) {
 // The command prompt: the input is standard input, over a small main WAD.
 // ---------------------------------------------------------------------------
 
-// The main WAD of the prompt runs: two levels with a few records, a long
-// entry and an entry whose name has 8 characters.
+// The main WADs of the prompt runs. The DOOM one: two levels with a few
+// records, a long entry and an entry whose name has 8 characters.
 inline Bytes PromptMainWad() {
   fixture::Wad w;
   w.Add("PLAYPAL", Bytes(40, 7));
@@ -665,9 +1024,57 @@ inline Bytes PromptMainWad() {
   return w.Build();
 }
 
-inline constexpr const char* PromptWadName = "MAIN.WAD";
+// The DOOM II one, so that levels are named by map number (EDIT 1, PLAY 32):
+// MAP01 with a few records and things only DOOM II has, MAP02 and MAP32 with
+// a thing each, and the same long and 8-character entries.
+inline Bytes PromptDoom2MainWad() {
+  fixture::Wad w;
+  w.Add("PLAYPAL", Bytes(40, 7));
+  w.AddLevel(
+      "MAP01", fixture::Things({{0, 0, 90, 1, 7}, {64, 64, 180, 65, 7}, {-64, 0, 0, 64, 4}}),
+      fixture::LineDefs({{0, 1, 1, 0, 0, 0, -1}}),
+      fixture::SideDefs({{0, 0, "-", "-", "STARTAN3", 0}}), fixture::Vertexes({{0, 0}, {128, 0}}),
+      fixture::Segs({{0, 1, 0, 0, 0, 0}}), Bytes{1, 0, 0, 0}, Bytes(28, 0),
+      fixture::Sectors({{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0}}), Bytes(1, 0), Bytes(8, 0));
+  w.AddLevel("MAP02", fixture::Things({{-32, -32, 0, 2, 7}}));
+  w.AddLevel("MAP32", fixture::Things({{16, 16, 270, 88, 7}}));
+  w.Add("LONGNAME", Bytes(700, 0xAB));
+  w.Add("ENDOOM", Bytes(33, 1));
+  return w.Build();
+}
+
+// A script may begin with lines that set up the run (unknown commands to
+// the prompt, in any order): "#doom2" opens the DOOM II main WAD in place of
+// the DOOM one, "#save" makes each EDIT save (see RunPrompt).
+inline constexpr std::string_view Doom2ScriptTag = "#doom2\n";
 inline constexpr std::string_view SaveScriptTag = "#save\n";
 
+struct PromptTags {
+  bool doom2 = false, save = false;
+};
+
+inline PromptTags ReadPromptTags(std::string_view script) {
+  PromptTags tags;
+  for (;;) {
+    if (script.substr(0, Doom2ScriptTag.size()) == Doom2ScriptTag) {
+      tags.doom2 = true;
+      script.remove_prefix(Doom2ScriptTag.size());
+    } else if (script.substr(0, SaveScriptTag.size()) == SaveScriptTag) {
+      tags.save = true;
+      script.remove_prefix(SaveScriptTag.size());
+    } else {
+      return tags;
+    }
+  }
+}
+
+// The main WAD a script runs over.
+inline const Bytes& PromptWadFor(const PromptTags& tags) {
+  static const Bytes doom = PromptMainWad(), doom2 = PromptDoom2MainWad();
+  return tags.doom2 ? doom2 : doom;
+}
+
+inline constexpr const char* PromptWadName = "MAIN.WAD";
 // The folder the commands run in; holds MAIN.WAD, the only open WAD file.
 inline fs::path PromptWorkDir(const fs::path& dir) { return dir / "work"; }
 
@@ -685,13 +1092,12 @@ inline constexpr const char* PromptSymlinkName = "LINK.WAD";
 inline constexpr const char* PromptHardLinkName = "HARD.WAD";
 inline constexpr const char* PromptDeviceName = "NULL.DEV";
 
-inline void PreparePromptDir(const fs::path& dir) {
+inline void PreparePromptDir(const fs::path& dir, const Bytes& wad) {
   fs::path work = PromptWorkDir(dir);
   fs::create_directories(work);
   std::error_code ec;
   for (auto& e : fs::directory_iterator(work, ec))
     if (e.path().filename() != PromptWadName) fs::remove_all(e.path(), ec);
-  static const Bytes wad = PromptMainWad();
   if (ReadBytesFrom(work / PromptWadName) != wad) {
     fs::remove(work / PromptWadName, ec);
     WriteBytesTo(work / PromptWadName, wad);
@@ -707,21 +1113,20 @@ inline void PreparePromptDir(const fs::path& dir) {
 }
 
 inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
-  PreparePromptDir(dir);
   std::string script = PromptScript(data, size);
+  const PromptTags tags = ReadPromptTags(script);
+  PreparePromptDir(dir, PromptWadFor(tags));
   fs::path in = dir / "stdin.txt";
   WriteBytesTo(in, Bytes(script.begin(), script.end()));
   if (!std::freopen(in.c_str(), "r", stdin)) Finding("harness cannot open its standard input");
 
   // The editor leaves at once on Esc: one for every line that might be EDIT.
-  // A script that begins with the line "#save" (an unknown command to the
-  // prompt) inserts a thing and leaves with Q instead, so that each EDIT
-  // saves its patch and lays it over the master directory.
+  // A script with the tag "#save" inserts a thing and leaves with Q instead,
+  // so that each EDIT saves its patch and lays it over the master directory.
   headless::Reset();
   size_t lines = size_t(std::count(script.begin(), script.end(), '\n')) + 1;
-  bool save = script.rfind(SaveScriptTag, 0) == 0;
   for (size_t i = 0; i < lines; i++) {
-    if (save) {
+    if (tags.save) {
       headless::PushKey(KeyIns);
       headless::PushKey(0x1071);  // q
     } else {
@@ -748,7 +1153,8 @@ inline void RunPrompt(const uint8_t* data, size_t size, const fs::path& dir) {
 }
 
 inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::path& dir) {
-  static const Bytes wad = PromptMainWad();
+  std::string script = PromptScript(data, size);
+  const Bytes& wad = PromptWadFor(ReadPromptTags(script));
   fs::path work = PromptWorkDir(dir);
   if (ReadBytesFrom(work / PromptWadName) != wad) Finding("the open main WAD file was overwritten");
   std::error_code ec;
@@ -760,7 +1166,6 @@ inline void CheckPromptAftermath(const uint8_t* data, size_t size, const fs::pat
   if (fs::exists(work / PromptDeviceName, ec) &&
       !fs::is_character_file(work / PromptDeviceName, ec))
     Finding("a device named as an output file was replaced by a file");
-  std::string script = PromptScript(data, size);
   std::string upper = script;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   auto left = LeftoverTemporaries(PromptWorkDir(dir), script + "\n" + upper);

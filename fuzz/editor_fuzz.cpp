@@ -1,8 +1,9 @@
-// Fuzzes the map editor over a fuzzed level: drawing, picking, inserting,
-// deleting and dragging, and the property editors, whatever the indices in
-// the level's records say. The input is a main WAD (optionally with patch
-// WADs, separated by "\n#PATCH#\n"), then "\n#KEYS#\n" and the session's
-// keys and mouse moves.
+// Fuzzes the map editor over a fuzzed level, as EDIT runs it: drawing,
+// picking, inserting, deleting and dragging, the property editors, undo,
+// redo and saving, whatever the indices in the level's records say. The
+// input is a main WAD (optionally with patch WADs, separated by
+// "\n#PATCH#\n"), then "\n#KEYS#\n" and the session's keys and mouse moves
+// (fuzz/drivers.h, EditorSession).
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& dir = harness::Dir();
   harness::RunOne([&] { fuzzdrv::RunEditor(data, size, dir); });
+  fuzzdrv::CheckEditorAftermath(dir);
   return 0;
 }

@@ -11,10 +11,14 @@ OUTDIR/textures receives a few of Freedoom's textures with their patches and
 some flats, cut into small main WADs.
 """
 import os
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 
 SEPARATOR = b"\n#PATCH#\n"  # between the main WAD and the patches of one input
+NODES_SEPARATOR = b"\n#NODES#\n"  # before the node builder's output (levels harness)
 LEVEL_ENTRIES = ["THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
                  "NODES", "SECTORS", "REJECT", "BLOCKMAP"]
 
@@ -57,6 +61,82 @@ def small_level(marker, shift=0):
     sectors = s16(0, 128) + name8("FLOOR4_8") + name8("CEIL3_5") + s16(160, 0, 0)
     return level(marker, things, linedefs, sidedefs, vertexes, segs, ssectors, nodes, sectors,
                  b"\x00", bytes(8))
+
+
+def rooms_level(marker, n):
+    """A level of n by n square rooms, 128 units a side, each a sector of its
+    own with its own floor height, walls between neighbours two-sided: small,
+    and closed as real levels are, for the node builder to split."""
+    def vertex(i, j):
+        return j * (n + 1) + i
+    vertexes = b"".join(s16(i * 128, j * 128) for j in range(n + 1) for i in range(n + 1))
+    linedefs, sidedefs = b"", b""
+
+    def side(sector, texture):
+        return s16(0, 0) + name8(texture) + name8(texture) + name8("-") + s16(sector)
+
+    def line(start, end, front, back):
+        nonlocal linedefs, sidedefs
+        first = len(sidedefs) // 30
+        if back is None:
+            sidedefs += s16(0, 0) + name8("-") + name8("-") + name8("STARTAN3") + s16(front)
+            linedefs += s16(start, end, 1, 0, 0, first, -1)
+        else:
+            sidedefs += side(front, "STARTAN3") + side(back, "STARTAN3")
+            linedefs += s16(start, end, 4, 0, 0, first, first + 1)
+
+    def cell(i, j):
+        return j * n + i if 0 <= i < n and 0 <= j < n else None
+    for j in range(n + 1):  # east-west walls: the right side of an eastward line is south
+        for i in range(n):
+            below, above = cell(i, j - 1), cell(i, j)
+            if below is None:
+                line(vertex(i + 1, j), vertex(i, j), above, None)
+            else:
+                line(vertex(i, j), vertex(i + 1, j), below, above)
+    for i in range(n + 1):  # north-south walls: the right side of a northward line is east
+        for j in range(n):
+            east, west = cell(i, j), cell(i - 1, j)
+            if east is None:
+                line(vertex(i, j + 1), vertex(i, j), west, None)
+            else:
+                line(vertex(i, j), vertex(i, j + 1), east, west)
+    sectors = b"".join(s16(8 * ((k * 5) % 7), 160) + name8("FLOOR4_8") + name8("CEIL3_5") +
+                       s16(160, 0, 0) for k in range(n * n))
+    things = s16(64, 64, 90, 1, 7) + s16(128 * n - 64, 128 * n - 64, 180, 3004, 7)
+    return level(marker, things, linedefs, sidedefs, vertexes, sectors=sectors)
+
+
+def node_builder_output(entries):
+    """What the node builder writes for a level (the marker and its ten
+    entries) saved as the program saves it, or None without zdbsp."""
+    builder = shutil.which("zdbsp")
+    if not builder:
+        return None
+    record = {"THINGS": 10, "LINEDEFS": 14, "SIDEDEFS": 30, "VERTEXES": 4, "SEGS": 12,
+              "SSECTORS": 4, "SECTORS": 26}
+    saved = [(entries[0][0], b"")] + [
+        (name, body[:len(body) // record[name] * record[name]] if name in record else body)
+        for name, body in entries[1:]]
+    with tempfile.TemporaryDirectory() as tmp:
+        inp, out = os.path.join(tmp, "in.wad"), os.path.join(tmp, "out.wad")
+        with open(inp, "wb") as f:
+            f.write(wad("PWAD", saved))
+        try:
+            subprocess.run([builder, "-m", entries[0][0], "-R", "-q", "-o", out, inp],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60, check=True)
+            with open(out, "rb") as f:
+                return f.read()
+        except (OSError, subprocess.SubprocessError):
+            return None
+
+
+def with_builder_output(main_wad, entries):
+    """A levels input whose level is saved as changed, with the node
+    builder's real output; None without zdbsp."""
+    built = node_builder_output(entries)
+    return None if built is None else main_wad + NODES_SEPARATOR + built
 
 
 def fixture_wads():
@@ -147,16 +227,30 @@ PROMPT_SCRIPTS = {
                     b"D E1M1 link.wad\nE 1 2 LINK.WAD\nB HARD.WAD\n",
     "long_line": b"M " + b"A" * 200 + b"\nQ\n",
     "end_of_input": b"W",
+    # The DOOM II main WAD: levels named by map number.
+    "doom2_edit": b"#doom2\nE 1 P.WAD\nE 32 Q.WAD\nE 33\nE 0\nE 1 1\nP 1\nP 32\nP 2 X\nQ\n",
+    "doom2_save": b"#doom2\n#save\nE 1 P.WAD\nW\nE 1 P.WAD\nE 2 P2.WAD\nL P2.WAD\nB ALL.WAD\n"
+                  b"P 1\nQ\n",
 }
 
 
 KEYS_SEPARATOR = b"\n#KEYS#\n"  # between the WAD files and the editor session
 
-# Editor sessions: one byte per key, by its place in the harness's key table
-# (0 Esc, 1 Enter, 2 Tab, 3 Shift-Tab, 4 F1, 5-8 arrows, 9 Ins, 10 Del,
-# 11 Space, 12 +, 13 -, 14 c, 15-24 digits, 25 Backspace, 26 y, 27 n, ...);
-# a byte of 0xC0 and above is a mouse state, buttons in its low bits, with
-# two bytes of position after it.
+# Editor sessions (fuzz/drivers.h, EditorSession): one byte per key, by its
+# place in the harness's keys (0 Esc, 1 Enter, 2 Tab, 3 Shift-Tab, 4 F1,
+# 5-8 arrows, 9 Ins, 10 Del, 11 Space, 12 +, 13 -, 14 c, 15-24 digits,
+# 25 Backspace, 26 y, 27 n, ...; the editor's own table follows); 0xBE and
+# 0xBF, then a key code of two bytes (high byte first), plain or with Shift
+# held; a byte of 0xC0 and above is a mouse state, buttons in its low bits
+# (0x08: the pointer outside the window), with two bytes of position after
+# it.
+
+
+def key(code, shifted=False):
+    return bytes([0xBF if shifted else 0xBE, code >> 8, code & 0xFF])
+
+
+CTRL_Z, CTRL_Y, CTRL_S = 0x2C1A, 0x1519, 0x1F13
 EDITOR_SESSIONS = {
     # Every mode in turn, the property editor of each, back out.
     "modes": bytes([1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 0]),
@@ -167,6 +261,14 @@ EDITOR_SESSIONS = {
                     1, 1, 16, 17, 1, 0, 0]),
     # The help screen, the pointer moved by the keys.
     "help": bytes([4, 0, 14, 5, 5, 7, 7, 6, 8]),
+    # Insert things, undo, redo (Ctrl-Y and Ctrl-Shift-Z), save with Ctrl-S;
+    # drag a vertex, undo it, save again and leave with Q.
+    "undo_save": bytes([9, 8, 8, 9, 5, 9]) + key(CTRL_Z) + key(CTRL_Z) + key(CTRL_Y) +
+    key(CTRL_Z, True) + key(CTRL_S) + bytes([2, 2, 0xC1, 128, 120, 0xC1, 140, 130, 0xC0, 140, 130]) +
+    key(CTRL_Z) + key(CTRL_S) + key(0x1071),
+    # The keyboard pointer (K): the mouse states after it go unread.
+    "keyboard": key(0x254B, True) + bytes([0xC1, 10, 10, 5, 5, 9, 0xC0, 20, 20, 7, 9, 10]) +
+    key(CTRL_Z) + bytes([0xC9, 0, 0, 8, 8, 9]) + key(CTRL_S) + bytes([0, 26]),
 }
 
 
@@ -255,6 +357,13 @@ def main():
         put("levels", name, data)
     for name in ("main_and_patch", "main_and_two_patches", "doom2_and_map_patch"):
         put("levels", name, inputs[name])
+    # The node builder's output, real and as written for small levels.
+    for name, entries in (("rooms2", rooms_level("E1M1", 2)), ("rooms5", rooms_level("MAP07", 5)),
+                          ("two_lines", small_level("E1M1"))):
+        main_wad = wad("IWAD", entries)
+        rebuilt = with_builder_output(main_wad, entries)
+        if rebuilt:
+            put("levels", "nodes_" + name, rebuilt)
     for name, data in PROMPT_SCRIPTS.items():
         put("prompt", name, data)
     for name, data in seeds.items():
@@ -274,6 +383,11 @@ def main():
         # every level also cut to its first records, which keeps real data.
         if len(main_wad) < 150000:
             put("levels", "freedoom_" + name, main_wad)
+        # With the node builder's output, where the two stay small.
+        if len(main_wad) < 60000:
+            rebuilt = with_builder_output(main_wad, entries)
+            if rebuilt and len(rebuilt) < 150000:
+                put("levels", "nodes_freedoom_" + name, rebuilt)
         small = wad("IWAD", [(n, body[:1560]) for n, body in entries])
         put("levels", "freedoom_small_" + name, small)
         # The editor gets the small cuts: their records point past the ends

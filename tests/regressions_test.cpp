@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../fuzz/drivers.h"
+#include "editor/keys.h"
 #include "platform/headless.h"
 #include "support/run_program.h"
 #include "support/texture_fixture.h"
@@ -104,6 +105,8 @@ void Replay(Harness h, const Bytes& input, int expectedStatus = -1,
       fuzzdrv::CheckPromptAftermath(input.data(), input.size(), dir);
       break;
     case Harness::Editor:
+      fuzzdrv::CheckEditorAftermath(dir);
+      break;
     case Harness::Textures:
       break;
   }
@@ -264,6 +267,29 @@ Bytes LevelWithBadIndices() {
   return Cat(Cat(w.Build(), Text(std::string(fuzzdrv::KeysSeparator))), session);
 }
 
+// A seed input of the fuzz harnesses (fuzz/seeds/<harness>/<name>).
+Bytes Seed(const std::string& harness, const std::string& name) {
+  return fixture::ReadFile(fs::path(SOURCE_DIR) / "fuzz" / "seeds" / harness / name);
+}
+
+// The seed of a level of 2 by 2 rooms with the node builder's real output
+// for it, that output changed by `change` (its entries by position, 0 the
+// level's marker).
+template <typename F>
+Bytes RoomsWithBuilderOutput(F change) {
+  const Bytes seed = Seed("levels", "nodes_rooms2");
+  const std::string_view sep = fuzzdrv::NodesSeparator;
+  const std::string all(seed.begin(), seed.end());
+  const size_t cut = all.rfind(sep);
+  fixture::ReadWad out =
+      fixture::ParseWad(Bytes(seed.begin() + long(cut + sep.size()), seed.end()));
+  fixture::Wad w;
+  w.type = out.type;
+  for (auto& e : out.entries) w.entries.push_back({e.name, e.data});
+  change(w.entries);
+  return Cat(Cat(Bytes(seed.begin(), seed.begin() + long(cut)), Text(std::string(sep))), w.Build());
+}
+
 // The small texture WAD of the fixtures, broken by `breakIt`.
 template <typename F>
 Bytes BrokenTextures(F breakIt) {
@@ -283,6 +309,9 @@ struct Hostile {
 std::vector<Hostile> HostileFiles() {
   const Bytes level = LevelWith(1, 10);
   const std::string readError = "Program Error: \\*\\*\\* error reading from";
+  const std::string building = "Building nodes for level E1M1\\.\\.\\.\n";
+  const std::string notRebuilt = building + "\\[Nodes not rebuilt \\(zdbsp ";
+  using Entries = std::vector<fixture::Entry>;
   return {
       // Headers and directories.
       {"HeaderOnly", Harness::OpenWads, RawWad("IWAD", 0, 12), 0, ""},
@@ -384,6 +413,50 @@ std::vector<Hostile> HostileFiles() {
        Text("M " + std::string(5000, 'X') + "\nD " + std::string(300, 'T') + "\n" +
             std::string(200, ' ') + "W\nL MAIN.WAD " + std::string(3, '\0') + "X\nW"),
        0, ""},
+      // The prompt over the DOOM II main WAD: maps by number, edited and
+      // played.
+      {"Doom2MapsEditedAndPlayed", Harness::Prompt,
+       Text("#doom2\n#save\nE 1 P.WAD\nE 32 Q.WAD\nE 33\nP 32\nQ\n"), 0,
+       "Reading data for level MAP01\\.\n(.|\n)*Saving data to \"P.WAD\"(.|\n)*"
+       "Reading data for level MAP32\\.\n(.|\n)*\\[Invalid game map number \\(33\\)\\.\\]"
+       "(.|\n)*Playing level MAP32"},
+      // The editor's own keys, undo, redo and save among them: things are
+      // inserted, undone and redone, saved with Ctrl-S, a vertex dragged,
+      // undone and saved again; the saved patch is laid over the master
+      // directory and loads.
+      {"EditorUndoRedoAndSave", Harness::Editor, Seed("editor", "two_levels_undo_save"), 0,
+       "(Saving data to \"[^\"]*edit\\.wad\"(.|\n)*){2}"
+       "Loading patch WAD file: [^\n]*edit\\.wad(.|\n)*Reading data for level E1M1"},
+      // The keyboard pointer: the mouse states after K go unread, and the
+      // session goes on to its end.
+      {"EditorKeyboardPointer", Harness::Editor, Seed("editor", "two_levels_keyboard"), 0,
+       "Saving data to \"[^\"]*edit\\.wad\""},
+      // The node builder's output, read back and mapped to the level as
+      // saved: as the builder wrote it, and changed in each way the rewrite
+      // refuses.
+      {"BuilderOutputRewritten", Harness::Levels, RoomsWithBuilderOutput([](Entries&) {}), 0,
+       building + "Loading patch WAD file"},
+      {"BuilderWroteAnotherLevel", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[0].name = "E1M2"; }), 0,
+       notRebuilt + "wrote another level\\)"},
+      {"BuilderChangedTheThings", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[1].data[0] ^= 1; }), 0,
+       notRebuilt + "changed the THINGS\\)"},
+      {"BuilderWroteExtendedNodes", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[7].data = Cat(Text("XNOD"), Bytes(24, 0)); }), 0,
+       notRebuilt + "wrote no vanilla nodes\\)"},
+      {"BuilderSegmentOfAMissingVertex", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[5].data[1] = 0x7F; }), 0,
+       notRebuilt + "wrote segments of missing lines or vertexes\\)"},
+      {"BuilderWroteNoReject", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[9].data.clear(); }), 0,
+       notRebuilt + "wrote no REJECT\\)"},
+      {"BuilderWroteAShortBlockmap", Harness::Levels,
+       RoomsWithBuilderOutput([](Entries& e) { e[10].data.resize(6); }), 0,
+       notRebuilt + "wrote no BLOCKMAP\\)"},
+      {"BuilderWroteNoWad", Harness::Levels,
+       Cat(Cat(LevelWith(1, 10), Text(std::string(fuzzdrv::NodesSeparator))), Text("no WAD")), 0,
+       notRebuilt + "wrote no level\\)"},
   };
 }
 
@@ -397,6 +470,93 @@ TEST_P(HostileFile, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, HostileFile, testing::ValuesIn(HostileFiles()),
                          [](const testing::TestParamInfo<Hostile>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// The editor harness's sessions
+// ---------------------------------------------------------------------------
+
+// Every row of the editor's key table is in a session's reach, plain and
+// with Shift held: some key of the session's list is one the row takes.
+TEST(EditorSession, ReachesEveryRowOfTheKeyTable) {
+  const auto& keys = fuzzdrv::detail::SessionKeys();
+  for (const EditorKey& row : EditorKeys())
+    for (bool shifted : {false, true}) {
+      bool reached = std::any_of(keys.begin(), keys.end(), [&](const auto& k) {
+        return k.second == shifted && KeyMatches(row.match, k.first);
+      });
+      EXPECT_TRUE(reached) << row.name << (shifted ? " with Shift" : "");
+    }
+  // Undo, redo and save as the keyboard gives them, not just some key the
+  // rows happen to take.
+  for (uint16_t ctrl : {KeyCtrlZ, KeyCtrlY, KeyCtrlS})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), std::make_pair(ctrl, false)), keys.end())
+        << std::hex << ctrl;
+  // The keys of the boxes come first, in the order the seeds were written
+  // for.
+  ASSERT_GT(keys.size(), 37u);
+  EXPECT_EQ(keys[0].first, KeyEsc);
+  EXPECT_EQ(keys[9].first, KeyIns);
+  EXPECT_EQ(keys[33].first, 0x1071);
+  EXPECT_EQ(keys[34].first, KeyPgUp);
+}
+
+struct SessionCase {
+  const char* name;
+  Bytes script;
+  std::vector<fuzzdrv::EditorEvent> events;  // before the session's end
+};
+
+std::vector<SessionCase> SessionCases() {
+  using E = fuzzdrv::EditorEvent;
+  const auto& keys = fuzzdrv::detail::SessionKeys();
+  auto key = [](uint16_t code, bool shifted = false) {
+    return E{true, code, shifted, 0, 0, 0, true};
+  };
+  std::vector<E> manyIns(fuzzdrv::MaxEditorEvents, key(KeyIns));
+  return {
+      {"KeysByNumber", {0, 1, 9, 25}, {key(KeyEsc), key(KeyEnter), key(KeyIns), key(KeyBackspace)}},
+      {"NumbersWrapRound", {uint8_t(keys.size() + 1)}, {key(KeyEnter)}},
+      {"AnyKeyCode",
+       {0xBE, 0x2C, 0x1A, 0xBF, 0x2C, 0x1A, 0xBE, 0x00, 0x00},
+       {key(KeyCtrlZ), key(KeyCtrlZ, true), key(0)}},
+      {"MouseStates",
+       {0xC1, 128, 0, 0xCC, 0, 255},
+       {E{false, 0, false, 320, 0, 1, true}, E{false, 0, false, 0, 478, 4, false}}},
+      {"MouseStateCutShort", {0xC3}, {E{false, 0, false, 319, 239, 3, true}}},
+      {"KeyCodeCutShort", {0xBE, 0x1F}, {key(0x1F00)}},
+      {"AtMostSoManyEvents", Bytes(fuzzdrv::MaxEditorEvents + 10, 9), manyIns},
+      {"Empty", {}, {}},
+  };
+}
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorSessionBytes : public testing::TestWithParam<SessionCase> {};
+
+// The session's events, then its end: every button released, 16 Esc, and 16
+// Esc and Y.
+TEST_P(EditorSessionBytes, GiveTheirEventsAndTheEnd) {
+  const SessionCase& c = GetParam();
+  auto events = fuzzdrv::EditorSession(c.script);
+  ASSERT_EQ(events.size(), c.events.size() + 1 + 16 + 32);
+  auto same = [](const fuzzdrv::EditorEvent& a, const fuzzdrv::EditorEvent& b) {
+    return a.isKey == b.isKey &&
+           (a.isKey ? a.key == b.key && a.shifted == b.shifted
+                    : a.x == b.x && a.y == b.y && a.buttons == b.buttons && a.inside == b.inside);
+  };
+  for (size_t i = 0; i < c.events.size(); i++)
+    EXPECT_TRUE(same(events[i], c.events[i])) << "event " << i;
+  const size_t end = c.events.size();
+  EXPECT_TRUE(same(events[end], {false, 0, false, 319, 239, 0, true}));
+  for (size_t k = 0; end + 1 + k < events.size(); k++)
+    EXPECT_EQ(events[end + 1 + k].key, k < 16 || (k - 16) % 2 == 0 ? KeyEsc : 0x1579)
+        << "event " << end + 1 + k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, EditorSessionBytes, testing::ValuesIn(SessionCases()),
+                         [](const testing::TestParamInfo<SessionCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -268,6 +268,25 @@ TEST_F(WadWriterTest, FailuresIntoMemoryAreQuietAndIntoAFileFatal) {
   }
 }
 
+// A copy into memory of an entry whose directory says it runs far past the
+// end of its file fails before the block grows to the size it claims (the
+// recovery copy of a damaged level asked for 2 GiB this way, every time it
+// was written).
+TEST_F(WadWriterTest, ACopyIntoMemoryPastItsFileTakesNoRoomForIt) {
+  for (int32_t start : {0, 1 << 20}) {
+    SCOPED_TRACE(start);
+    WadWriter w;
+    StartWadInMemory(w, "PWAD");
+    AddWadEntry(w, "FIRST\0\0\0", "ab", 2);
+    Node(0)->dir.start = start ? start : Node(0)->dir.start;
+    Node(0)->dir.size = 1 << 30;  // SMALL: 5 bytes in the file
+    CopyWadEntry(w, Node(0));
+    EXPECT_TRUE(w.failed);
+    EXPECT_LT(w.room, size_t(1) << 20);
+    EXPECT_FALSE(FinishWad(w));
+  }
+}
+
 TEST_F(WadWriterTest, FindsTheElevenEntriesOfALevelByPosition) {
   CloseWadFiles();
   Wad w;

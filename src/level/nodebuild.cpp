@@ -28,6 +28,7 @@
 #include "wad/wadwrite.h"
 
 int NodeBuilderTimeLimit = 60000;
+std::string (*NodeBuilderStandIn)(const std::vector<std::string>& args) = nullptr;
 
 namespace {
 
@@ -325,7 +326,8 @@ std::string Rebuild(FILE* patch, const char* outfile, const char* levelName,
   // engines cannot read). BLOCKMAP is rebuilt by default (no -b).
   std::vector<std::string> args = {
       builder, "-m", levelName, "-R", "-q", "-o", PathArgument(output), PathArgument(input)};
-  std::string cause = RunBuilder(args, NodeBuilderTimeLimit);
+  std::string cause =
+      NodeBuilderStandIn ? NodeBuilderStandIn(args) : RunBuilder(args, NodeBuilderTimeLimit);
   Bytes builtBytes;
   bool read = cause.empty() && ReadWhole(output, builtBytes);
   RemoveScratchFile(output);

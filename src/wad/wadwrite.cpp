@@ -10,6 +10,8 @@
 // (wad/output.h).
 #include "wad/wadwrite.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +83,16 @@ void CopyEntry(FILE* file, MDirPtr node, uint8_t* buffer) {
   WriteBytes(file, buffer, left);
 }
 
+// Whether the data of `node` lies within its open file: a copy into memory
+// makes room only for data that is there, never for a size the directory
+// claims.
+bool DataInFile(MDirPtr node) {
+  if (!node->wadfile || !node->wadfile->fileinfo || node->dir.start < 0) return false;
+  struct stat st;
+  if (fstat(fileno(node->wadfile->fileinfo), &st) != 0) return false;
+  return static_cast<int64_t>(node->dir.start) + node->dir.size <= static_cast<int64_t>(st.st_size);
+}
+
 // A directory entry for the data about to be added, starting at `start`.
 void AddDirectoryEntry(WadWriter& w, const char* name, int32_t start) {
   const size_t at = 16 * static_cast<size_t>(w.entries);
@@ -135,12 +147,15 @@ void CopyWadEntry(WadWriter& w, MDirPtr node, bool keepZeroStart) {
   const int32_t size = node->dir.size;
   const bool zero = keepZeroStart && node->dir.start == 0 && size == 0;
   AddDirectoryEntry(w, node->dir.name, zero ? 0 : static_cast<int32_t>(w.size));
+  if (!w.file && size > 0 && !DataInFile(node)) {
+    Fail(w);
+    return;
+  }
   if (!RoomFor(w, size)) return;
   if (w.file) {
     if (!w.buffer) w.buffer = static_cast<uint8_t*>(GetMemory(CopyBufferSize));
     CopyEntry(w.file, node, w.buffer);
-  } else if (size > 0 && (!node->wadfile || !node->wadfile->fileinfo ||
-                          !TryWadRead(node->wadfile, node->dir.start, w.bytes + w.size, size))) {
+  } else if (size > 0 && !TryWadRead(node->wadfile, node->dir.start, w.bytes + w.size, size)) {
     Fail(w);
     return;
   }
