@@ -35,6 +35,7 @@
 #include "editor/mouse.h"
 #include "editor/preview.h"
 #include "editor/recovery.h"
+#include "level/edit.h"
 #include "level/level.h"
 #include "level/nodebuild.h"
 #include "level/textures.h"
@@ -42,6 +43,7 @@
 #include "platform/display_module.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/invariants.h"
 #include "support/wad_fixture.h"
 #include "wad/masterdir.h"
 #include "wad/merge.h"
@@ -659,13 +661,6 @@ inline void CheckLevelsAftermath(const fs::path& dir) {
 
 inline constexpr std::string_view KeysSeparator = "\n#KEYS#\n";
 
-// Runs after the editor has taken each key or mouse state of the session,
-// when it next asks for input, and once more when the editor has left and
-// closes the screen (before the level is saved and forgotten): the place
-// for checks of what the level must always hold between two events (its
-// geometry among them). The level is loaded whenever it runs.
-inline void AfterEditorEvent() {}
-
 // What a session is made of: a key (with or without a Shift key held) or a
 // mouse state.
 struct EditorEvent {
@@ -675,6 +670,64 @@ struct EditorEvent {
   int x, y, buttons;
   bool inside;
 };
+
+// The geometry a drawing or reshaping command leaves must hold the level's
+// invariants (support/invariants.h) whenever they held before it: a broken
+// one is a finding, as a crash is. The commands are the drawing's end (the
+// drawing was under way before the event), X, F and Backspace; the original
+// commands (a vertex dragged with the grid off, a property typed in) may
+// break them as they always could, and undo goes back to whatever was. A
+// deleted wall leaves its sector open by design: after Backspace, what is
+// said of a sector whose lines no longer close is no finding.
+struct GeometryWatch {
+  unsigned geometryEdits = ~0u;
+  bool clean = false;
+  bool drawing = false;
+};
+inline GeometryWatch& Watch() {
+  static GeometryWatch watch;
+  return watch;
+}
+inline void ResetGeometryWatch() { Watch() = GeometryWatch{}; }
+
+inline std::string SectorNamedIn(const std::string& broken) {
+  const size_t at = broken.find("sector ");
+  if (at == std::string::npos) return "";
+  size_t end = at + 7;
+  while (end < broken.size() && broken[end] >= '0' && broken[end] <= '9') end++;
+  return broken.substr(at, end - at);
+}
+
+// Runs after the editor has taken each key or mouse state of the session
+// (`last`, nullptr before the first), when it next asks for input, and once
+// more when the editor has left and closes the screen (before the level is
+// saved and forgotten). The level is loaded whenever it runs.
+inline void AfterEditorEvent(const EditorEvent* last) {
+  GeometryWatch& w = Watch();
+  const unsigned edits = LevelGeometryEdits();
+  const bool drawingBefore = w.drawing;
+  w.drawing = DrawingUnderWay();
+  if (edits == w.geometryEdits) return;
+  const bool first = w.geometryEdits == ~0u;
+  w.geometryEdits = edits;
+  const std::vector<std::string> broken = fixture::BrokenLevelInvariants();
+  const bool wasClean = w.clean;
+  w.clean = broken.empty();
+  if (first || !wasClean || broken.empty()) return;
+  const bool drawingEnded = drawingBefore && !w.drawing;
+  const int c = last && last->isKey ? CharCode(last->key) : -1;
+  const bool deleted = c == 8 && !drawingBefore;
+  const bool reshaped = c == 'X' || c == 'x' || c == 'F' || c == 'f' || deleted;
+  if (!reshaped && !drawingEnded) return;
+  std::vector<std::string> open;
+  for (const std::string& b : broken)
+    if (deleted && b.find(" do not close") != std::string::npos) open.push_back(SectorNamedIn(b));
+  for (const std::string& b : broken) {
+    const std::string sector = SectorNamedIn(b);
+    if (!sector.empty() && std::find(open.begin(), open.end(), sector) != open.end()) continue;
+    Finding("a drawing or reshaping command broke the level: " + b);
+  }
+}
 
 namespace detail {
 
@@ -799,7 +852,8 @@ inline SessionFeed& Feed() {
 inline void CheckLevelBetweenEvents() {
   if (TheLevel.NumThings < 0 || (TheLevel.NumThings > 0 && !TheLevel.Things))
     Finding("the thing array lost its count");
-  AfterEditorEvent();
+  const SessionFeed& f = Feed();
+  AfterEditorEvent(f.next > 0 ? &f.events[f.next - 1] : nullptr);
 }
 
 inline void QueueEvent(const EditorEvent& e) {
@@ -860,6 +914,7 @@ inline void FedCloseDisplay() {
 // Makes the headless display the active one, with the session fed to it.
 inline void QueueEditorSession(const Bytes& script) {
   headless::Reset();
+  ResetGeometryWatch();
   detail::SessionFeed& f = detail::Feed();
   f.events = EditorSession(script);
   f.next = 0;
