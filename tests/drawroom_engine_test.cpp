@@ -60,7 +60,10 @@ struct RoomCase {
   // (against the room's far wall, the player's radius of 16 off it).
   fixture::DemoTic move;
   MapPoint end;
-  const char* check;  // the check's line after the save
+  // The check's line after the save: the shipped level's own problems, and
+  // a warning for each of its old split points that the rebuilt segments
+  // no longer use (as the test works out below).
+  const char* check;
 };
 
 const RoomCase kRooms[] = {
@@ -107,7 +110,7 @@ const RoomCase kRooms[] = {
 };
 void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.label; }
 
-// The level after the marker `name` of a WAD file, and its entries.
+// The index of the level marker `name` in a WAD file.
 size_t MarkerOf(const fixture::ReadWad& wad, const std::string& name) {
   for (size_t i = 0; i < wad.entries.size(); i++)
     if (wad.entries[i].name == name) return i;
