@@ -12,6 +12,10 @@
 //    history kept as always; then 1000 drags of that vertex in the window,
 //    and the memory their undo steps hold; and the time one recovery copy of
 //    that level takes to write, against a frame.
+// 5. Drawing on the generated level: D pressed and one point added, then
+//    the pointer moving all the time, so that the rubber band from that
+//    point follows it on every pass; passes per second next to the vertex
+//    drag of 4, measured in the same run.
 //
 // Input comes from a second thread that pushes SDL events, as the window
 // system would; it only sleeps and pushes, and the counting is done by the
@@ -19,6 +23,10 @@
 // bumps the frame generation, and a repaint of a level always draws the same
 // number of them, so the passes with a repaint are the growth of the frame
 // generation divided by the operations of one repaint.
+// While drawing, a pass whose pointer moved repaints only the top bar and the
+// band (taken off and drawn again), also always the same operations; the
+// drawing runs in Things mode, with no thing on the screen, so that no
+// highlighted object changes and nothing else is repainted.
 #include <SDL.h>
 #include <stdlib.h>
 #include <time.h>
@@ -218,6 +226,65 @@ double RepeatedDrags(int px, int py, int drags) {
   return 0.0;
 }
 
+// The pointer moves BandScript pushed in its last run.
+std::atomic<int> BandMoves{0};
+
+// D at (px, py), a point added 60 pixels to the right, then the pointer
+// moving to a new pixel every millisecond round a box about that point for
+// `seconds`; Esc throws the drawing away, then Q. Returns the time the
+// pointer moved.
+double BandScript(int px, int py, double seconds) {
+  Sleep(0.5);
+  PushMotion(px, py);
+  Sleep(0.1);
+  PushKey(SDLK_d, SDL_SCANCODE_D);
+  Sleep(0.1);
+  const int x0 = px + 60;
+  PushMotion(x0, py);
+  Sleep(0.1);
+  PushButton(true, x0, py);
+  Sleep(0.05);
+  PushButton(false, x0, py);
+  Sleep(0.1);
+  const auto start = Clock::now();
+  int step = 0;
+  while (Since(start) < seconds) {
+    step++;
+    PushMotion(x0 + step % 80 - 40, py + (step / 80) % 60 - 30);
+    Sleep(0.001);
+  }
+  const double moved = Since(start);
+  BandMoves = step;
+  Sleep(0.1);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  Sleep(0.1);
+  PushQ();
+  return moved;
+}
+
+// The drawing operations of one pass of the drawing at (px, py) whose pointer
+// moved by a pixel: a drawing started there with a point added to its right,
+// as BandScript makes it.
+uint32_t OpsPerBandPass(int px, int py) {
+  InitGfx();
+  CheckMouseDriver();
+  EditMode = OBJ_THINGS;
+  PointerX = px;
+  PointerY = py;
+  StartDrawing();
+  PointerX = px + 60;
+  AddDrawingPoint();
+  DrawMap();
+  RefreshPointerStatus();
+  PointerX++;
+  const uint32_t before = platform::FrameGeneration;
+  RefreshPointerStatus();
+  const uint32_t ops = platform::FrameGeneration - before;
+  ResetDrawingAndGrid();
+  TermGfx();
+  return ops;
+}
+
 long ResidentKiB() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -300,6 +367,14 @@ int main() {
   };
   const Run hStillShort = vertexDrag(false, 1.0), hStillLong = vertexDrag(false, 7.0);
   const Run hMovingShort = vertexDrag(true, 1.0), hMovingLong = vertexDrag(true, 7.0);
+  // The rubber band, in the middle of the screen.
+  const int bx = ScreenCentreX - 60, by = ScreenCentreY;
+  const Run bandShort = RunEditor([=] { return BandScript(bx, by, 1.0); });
+  TermGfx();
+  const Run bandLong = RunEditor([=] { return BandScript(bx, by, 7.0); });
+  TermGfx();
+  const double bandMovesPerSecond = BandMoves / bandLong.dragWall;
+  const uint32_t perBandPass = OpsPerBandPass(bx, by);
   InitGfx();
   EditMode = OBJ_VERTEXES;
   const uint32_t hugePerRepaint = OpsPerRepaint();
@@ -370,6 +445,14 @@ int main() {
       "  mouse moving: %.1f passes/s with a full repaint = %.2f x 60 per second"
       " (E1M5 thing drag: %.1f)\n",
       hMoving, hMoving / 60.0, moving);
+  const double band = (double(bandLong.ops) - double(bandShort.ops)) / perBandPass /
+                      (bandLong.dragWall - bandShort.dragWall);
+  std::printf(
+      "drawing, the rubber band following the pointer, %d drawing operations per pass:\n"
+      "  %.1f passes/s = %.2f x 60 per second (vertex drag, mouse moving: %.1f);"
+      " the pointer moved %.1f times a second; CPU %.0f%% of one core\n",
+      int(perBandPass), band, band / 60.0, hMoving, bandMovesPerSecond,
+      100.0 * bandLong.cpu / bandLong.wall);
   std::printf("one repaint: %.2f ms = %.2f of a 16.7 ms frame (E1M5: %.2f ms)\n", hugeRepaintMs,
               hugeRepaintMs / (1000.0 / 60.0), repaintMs);
   // A drag whose press and release fell into one pass is no step, so the
