@@ -1,6 +1,7 @@
 // A level made from nothing, end to end: NEW on an empty slot of Freedoom's
 // IWADs (E1M1 of freedoom1.wad, MAP01 of freedoom2.wad), the door level of
-// support/door_level.h put in as records, Q (the save path builds its nodes
+// support/door_level.h put in as records, or drawn in the editor with its
+// keys and mouse from the prompt's NEW, Q (the save path builds its nodes
 // with the node builder), and the saved patch played in real engines:
 // dsda-doom plays a demo that opens the door, walks to the exit switch and
 // presses it, and finishes the level; chocolate-doom plays the same demo as
@@ -11,20 +12,25 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "level/edit.h"
 #include "level/level.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "support/bsp_check.h"
+#include "support/console_text.h"
 #include "support/door_level.h"
 #include "support/engine.h"
 #include "support/reset.h"
@@ -99,12 +105,11 @@ void AddDoorLevelRecords() {
 void AddDoorLevelInTheEditor(int) { AddDoorLevelRecords(); }
 
 // NEW of the slot into `patch` with the door level put in as records, then
-// Q; what the run printed. The drawing version of this test makes the same
-// level in the same run with the editor's drawing keys in place of the
-// records (D, the points of each room and of the door, Enter; the door's and
-// the switch's specials and the start set in the property editors) and hands
-// the saved patch to ExpectHoldsTheDoorLevel and ExpectDoorLevelPlaysToTheEnd
-// below, which depend only on what the patch holds.
+// Q; what the run printed. TheDoorLevelDrawnInTheEditorPlaysToItsEnd makes
+// the same level with the editor's drawing keys and property editors in
+// place of the records (QueueDoorLevelDrawing) and hands the saved patch to
+// ExpectHoldsTheDoorLevel and ExpectDoorLevelPlaysToTheEnd below, which
+// depend only on what the patch holds.
 std::string MakeDoorLevelAsRecords(const Slot& slot, const fs::path& patch) {
   std::signal(SIGUSR1, AddDoorLevelInTheEditor);
   headless::PushSignal(SIGUSR1);
@@ -187,8 +192,8 @@ void ExpectHoldsTheDoorLevel(const fs::path& patch, const std::string& marker) {
                                       doorlevel::PlayerStart, 7}}));
 }
 
-// The saved door level in `patch`, however it was made (as records here;
-// by drawing in the editor once drawing is there), played to its end: its
+// The saved door level in `patch`, however it was made (as records, or
+// drawn in the editor), played to its end: its
 // nodes are built and put every point in the sector its lines do; dsda-doom
 // plays the demo, the player stopping at the shut door, going through it
 // once open, stopping at the switch, and the level finishing (-levelstat
@@ -251,6 +256,111 @@ void ExpectDoorLevelPlaysToTheEnd(const Slot& slot, const fs::path& patch) {
   // -statdump keeps the statistics of each level finished.
   EXPECT_NE(chocolate.output.find("Statistics captured for 1 level(s)"), std::string::npos)
       << chocolate.output;
+}
+
+// ---------------------------------------------------------------------------
+// The door level drawn in the editor: NEW at the prompt, then keys and
+// mouse states only
+// ---------------------------------------------------------------------------
+
+constexpr uint16_t KeyF = 0x2146, KeyG = 0x2247, KeyD = 0x2044, KeyPlus = 0x0D2B;
+
+// The view of a new level is centred on the map point (0, 0); eight presses
+// of + take the scale from 10 map units a pixel to 2, where every point of
+// the plan is a pixel of its own, 16 pixels from the next grid point.
+constexpr int ZoomPresses = 8, DrawingScale = 2;
+int PixX(int mapX) { return ScreenCentreX + mapX / DrawingScale; }
+int PixY(int mapY) { return ScreenCentreY - mapY / DrawingScale; }
+
+// The pointer moved to the map point `p` (no button held).
+void PointerTo(doorlevel::Point p) { headless::PushMouse(PixX(p.x), PixY(p.y), 0); }
+// A key pressed with the pointer at `p`.
+void KeyAt(doorlevel::Point p, uint16_t key) {
+  PointerTo(p);
+  headless::PushKey(key);
+}
+// A click of the left button at `p`: the press adds a drawing's point.
+void ClickAt(doorlevel::Point p) {
+  headless::PushMouse(PixX(p.x), PixY(p.y), 1);
+  headless::PushMouse(PixX(p.x), PixY(p.y), 0);
+}
+// The plan's point `n`.
+doorlevel::Point P(int n) { return doorlevel::Points[static_cast<size_t>(n)]; }
+
+// A drawing: D at the first point, then each of the others, by Ins or by
+// the left button in turn. The last point closes an area, which ends it.
+void Draw(const std::vector<doorlevel::Point>& points) {
+  KeyAt(points[0], KeyD);
+  for (size_t n = 1; n < points.size(); n++) {
+    if (n % 2)
+      KeyAt(points[n], KeyIns);
+    else
+      ClickAt(points[n]);
+  }
+}
+
+// The property editor of the object under `p`: Enter, the row's shortcut,
+// then what the row takes, typed ("\b" Backspace, "\r" Enter): the lines
+// of the menus below it by their shortcuts, a number or a texture's name.
+void EditAt(doorlevel::Point p, char row, const std::string& typed) {
+  KeyAt(p, KeyEnter);
+  headless::PushKeys(std::string(1, row));
+  headless::PushKeys(typed);
+}
+void Tabs(int n) {
+  for (int i = 0; i < n; i++) headless::PushKey(KeyTab);
+}
+
+// The keys and mouse states that draw the door level of door_level.h on an
+// empty level, as a mapper would, and save it with Q. Room B first (a loop
+// in the void, a new sector); the door against its west wall (the wall
+// becomes the door's east face, two-sided, room B in front); room A against
+// the door (its west face becomes two-sided with the door in front, so it is
+// flipped: a door opens from the side its line faces). The door is shut through
+// the sector editor, where it is picked before the flip (by its west face's
+// start); the faces' specials and the exit switch's through the line
+// editor; the faces' upper texture, which the shut door shows, and the
+// switch's texture through the side editor; a thing inserted and made the
+// player 1 start facing east through the thing editor. LineDefs, SideDefs
+// and Sectors mode pick a line, a side and a sector by the start of the
+// first line that starts at the pointer: the points below are those.
+void QueueDoorLevelDrawing() {
+  KeyAt({0, 0}, KeyG);      // 8
+  headless::PushKey(KeyG);  // 16
+  headless::PushKey(KeyG);  // 32
+  for (int n = 0; n < ZoomPresses; n++) headless::PushKey(KeyPlus);
+  // Room B, round from its south-west corner.
+  Draw({P(8), P(7), P(6), P(9), P(10), P(11), P(12), P(13), P(8)});
+  // The door: from room B's wall out to x = 256 and back, closed by the wall.
+  Draw({P(6), P(3), P(4), P(7)});
+  // Room A, along the door's west face.
+  Draw({P(0), P(1), P(2), P(3), P(4), P(5), P(0)});
+  // Sectors mode (Things, LineDefs, SideDefs, Vertexes, Segments, Sectors):
+  // the door, picked by its west face that starts at (256, 64); its ceiling
+  // (row 2) from 128 down to 0.
+  Tabs(5);
+  EditAt(P(4), '2', "\b\b\b\r");
+  // LineDefs mode: F turns the west face round; then the faces' special 1
+  // and the switch's 11 (row 2, the line's second flags).
+  Tabs(2);
+  KeyAt({256, 128}, KeyF);
+  EditAt(P(3), '2', "1\r");
+  EditAt(P(7), '2', "1\r");
+  EditAt(P(11), '2', "11\r");
+  // SideDefs mode: each face's side in its room gets the door's texture
+  // above (row 4), the switch's side its texture (row 3), by the chooser.
+  Tabs(1);
+  EditAt(P(3), '4', "BIGDOOR2\r");
+  EditAt(P(7), '4', "BIGDOOR2\r");
+  EditAt(P(11), '3', "SW1EXIT\r");
+  // Things mode: the default thing inserted at the start, then its type
+  // (row 1: class 1, Player, its line 1, Player 1 Start) and its angle
+  // (row 2: line 3, East).
+  Tabs(4);
+  KeyAt(doorlevel::Start, KeyIns);
+  EditAt(doorlevel::Start, '1', "11");
+  EditAt(doorlevel::Start, '2', "3");
+  headless::PushKey(KeyQ);
 }
 
 class LevelFromNothingTest : public testing::Test {
@@ -332,6 +442,87 @@ TEST_F(LevelFromNothingTest, WithoutTheDoorsSpecialTheDemoDoesNotFinish) {
   const std::vector<fixture::GhostPosition> path = fixture::ReadGhost(ghost);
   ASSERT_FALSE(path.empty());
   EXPECT_NEAR(path.back().x, doorlevel::AtTheDoorX, 1) << "still at the shut door";
+}
+
+// The side definition `side` of the saved level's sides, as its three
+// texture names.
+struct SideTextures {
+  std::string upper, lower, middle;
+  bool operator==(const SideTextures&) const = default;
+};
+void PrintTo(const SideTextures& t, std::ostream* os) {
+  *os << "{" << t.upper << ", " << t.lower << ", " << t.middle << "}";
+}
+SideTextures TexturesOf(const Bytes& sides, int16_t side) {
+  const size_t at = 30 * static_cast<uint16_t>(side);
+  if (side < 0 || at + 30 > sides.size()) return {"?", "?", "?"};
+  auto name = [&](size_t from) {
+    std::string s(sides.begin() + static_cast<std::ptrdiff_t>(from),
+                  sides.begin() + static_cast<std::ptrdiff_t>(from + 8));
+    return s.substr(0, s.find('\0'));
+  };
+  return {name(at + 4), name(at + 12), name(at + 20)};
+}
+
+// The front side's textures of the line of `wad`'s level from point `a` to
+// point `b` of the plan; "?" when there is no such line.
+SideTextures FrontTexturesOf(const fixture::ReadWad& wad, doorlevel::Point a, doorlevel::Point b) {
+  const Bytes &lines = wad.entries[2].data, &sides = wad.entries[3].data,
+              &vertexes = wad.entries[4].data;
+  auto is = [&](int16_t v, doorlevel::Point p) {
+    const size_t at = 4 * static_cast<uint16_t>(v);
+    return at + 4 <= vertexes.size() && fixture::Get16(vertexes, at) == p.x &&
+           fixture::Get16(vertexes, at + 2) == p.y;
+  };
+  for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+    if (is(fixture::Get16(lines, at), a) && is(fixture::Get16(lines, at + 2), b))
+      return TexturesOf(sides, fixture::Get16(lines, at + 10));
+  return {"?", "?", "?"};
+}
+
+// The door level drawn in the editor from nothing, through the prompt as a
+// user runs it: NEW on the slot, the drawing and the property editors by
+// keys and mouse states alone, Q, then CHECK of the level the patch put in
+// the master directory. The save's check and CHECK find nothing; the patch
+// holds the door level (its lines found by their points: drawing numbers
+// vertexes by position and lines by their ends, not as the plan does), with
+// the textures chosen in the side editor, and the engines play it to its
+// end.
+TEST_F(LevelFromNothingTest, TheDoorLevelDrawnInTheEditorPlaysToItsEnd) {
+  for (const Slot& slot : Slots) {
+    SCOPED_TRACE(slot.name);
+    ASSERT_TRUE(fs::exists(slot.iwad)) << slot.iwad << " is missing: run scripts/setup";
+    const bool doom2 = slot.game == 0;
+    const std::string words = doom2 ? std::to_string(slot.level)
+                                    : std::to_string(slot.game) + " " + std::to_string(slot.level);
+    const std::string name = std::string(slot.name) + ".wad";
+    const fixture::RunResult r =
+        fixture::RunInChild(dir_, "N " + words + " " + name + "\nC " + words + "\n", [&] {
+          QueueDoorLevelDrawing();
+          OpenMainWad(slot.iwad);
+          MainLoop();
+          CloseWadFiles();
+          if (!headless::QueueEmpty()) std::printf("[the editor left keys unread]\n");
+        });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, fixture::Loading(slot.iwad) + fixture::Prompt + "\nStarting an empty level " +
+                         slot.name + ".\nSaving data to \"" + name +
+                         "\"...\nBuilding nodes for level " + slot.name +
+                         "...\nCheck: 0 errors, 0 warnings.\nLoading patch WAD file: " + name +
+                         "...\n" + fixture::Prompt + "\nLevel " + slot.name +
+                         ":\n0 errors, 0 warnings.\n" + fixture::Prompt + "\nGoodbye...\n");
+
+    const fs::path patch = dir_ / name;
+    ExpectHoldsTheDoorLevel(patch, slot.name);
+    const fixture::ReadWad wad = fixture::ReadWadFile(patch);
+    ASSERT_EQ(wad.entries.size(), 11u);
+    const SideTextures doorFace{"BIGDOOR2", "-", "-"};
+    EXPECT_EQ(FrontTexturesOf(wad, P(3), P(4)), doorFace) << "room A's face of the door";
+    EXPECT_EQ(FrontTexturesOf(wad, P(7), P(6)), doorFace) << "room B's face of the door";
+    EXPECT_EQ(FrontTexturesOf(wad, P(11), P(12)), (SideTextures{"-", "-", "SW1EXIT"}));
+    EXPECT_EQ(FrontTexturesOf(wad, P(0), P(1)), (SideTextures{"-", "-", "STARTAN3"}));
+    ExpectDoorLevelPlaysToTheEnd(slot, patch);
+  }
 }
 
 }  // namespace
