@@ -172,8 +172,8 @@ inline void ExpectDoorLevelPlaysToTheEnd(const Slot& slot, const fs::path& patch
       << chocolate.output;
 }
 
-// The side definition `side` of the saved level's sides, as its three
-// texture names.
+// A side definition's three texture names; TexturesOf reads those of side
+// `side` from a saved level's SIDEDEFS, "?" for each when there is none.
 struct SideTextures {
   std::string upper, lower, middle;
   bool operator==(const SideTextures&) const = default;
