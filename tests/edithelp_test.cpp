@@ -225,8 +225,7 @@ TEST(HelpKeyTable, TheAddedKeysAreTheUndoRedoSaveGridDrawingAndReshapingKeys) {
   std::set<std::string> names;
   for (const EditorKey* key : AddedKeys()) names.insert(key->name);
   EXPECT_EQ(names, (std::set<std::string>{"Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Ctrl-S", "G", "D",
-                                          "X", "F", "Backspace", "Ins", "Enter", "Esc", "C",
-                                          "N"}));
+                                          "X", "F", "Backspace", "Ins", "Enter", "Esc", "C", "N"}));
   for (const EditorKey& key : EditorKeys()) {
     SCOPED_TRACE(key.name);
     EXPECT_GT(strlen(key.name), 0u);

@@ -1,6 +1,7 @@
 // A level made from nothing, end to end: NEW on an empty slot of Freedoom's
 // IWADs (E1M1 of freedoom1.wad, MAP01 of freedoom2.wad), the door level of
-// support/door_level.h put in as records, Q (the save path builds its nodes
+// support/door_level.h put in as records, or drawn in the editor with its
+// keys and mouse from the prompt's NEW, Q (the save path builds its nodes
 // with the node builder), and the saved patch played in real engines:
 // dsda-doom plays a demo that opens the door, walks to the exit switch and
 // presses it, and finishes the level; chocolate-doom plays the same demo as
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "editor/editor.h"
 #include "editor/gfx.h"
 #include "level/edit.h"
 #include "level/level.h"
 #include "platform/headless.h"
-#include "support/bsp_check.h"
+#include "platform/platform.h"
+#include "support/console_text.h"
+#include "support/door_drawing.h"
 #include "support/door_level.h"
+#include "support/door_level_checks.h"
 #include "support/engine.h"
 #include "support/reset.h"
 #include "support/run_program.h"
@@ -35,24 +41,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using doorlevel::ExpectDoorLevelPlaysToTheEnd;
+using doorlevel::ExpectHoldsTheDoorLevel;
+using doorlevel::kDsdaDoom;
+using doorlevel::Slot;
+using doorlevel::Slots;
 using fixture::Bytes;
 
-const char* const kDsdaDoom = "/usr/games/dsda-doom";
-const char* const kChocolateDoom = "/usr/games/chocolate-doom";
 constexpr uint16_t KeyQ = 0x1071;
-
-// The slot the level is made in.
-struct Slot {
-  const char* iwad;
-  int16_t game, level;  // as NEW takes them: game 0 for a DOOM II map
-  const char* name;     // the level's marker
-  int episode, map;     // as the demo's header names the level
-};
-
-constexpr Slot Slots[] = {
-    {FREEDOOM_WAD, 1, 1, "E1M1", 1, 1},
-    {FREEDOOM2_WAD, 0, 1, "MAP01", 1, 1},
-};
 
 void Name8(char out[8], const char* name) {
   std::memset(out, 0, 8);
@@ -99,12 +95,11 @@ void AddDoorLevelRecords() {
 void AddDoorLevelInTheEditor(int) { AddDoorLevelRecords(); }
 
 // NEW of the slot into `patch` with the door level put in as records, then
-// Q; what the run printed. The drawing version of this test makes the same
-// level in the same run with the editor's drawing keys in place of the
-// records (D, the points of each room and of the door, Enter; the door's and
-// the switch's specials and the start set in the property editors) and hands
-// the saved patch to ExpectHoldsTheDoorLevel and ExpectDoorLevelPlaysToTheEnd
-// below, which depend only on what the patch holds.
+// Q; what the run printed. TheDoorLevelDrawnInTheEditorPlaysToItsEnd makes
+// the same level with the editor's drawing keys and property editors in
+// place of the records (support/door_drawing.h) and hands the saved patch to
+// ExpectHoldsTheDoorLevel and ExpectDoorLevelPlaysToTheEnd below, which
+// depend only on what the patch holds.
 std::string MakeDoorLevelAsRecords(const Slot& slot, const fs::path& patch) {
   std::signal(SIGUSR1, AddDoorLevelInTheEditor);
   headless::PushSignal(SIGUSR1);
@@ -119,138 +114,29 @@ std::string MakeDoorLevelAsRecords(const Slot& slot, const fs::path& patch) {
 }
 
 // ---------------------------------------------------------------------------
-// What the saved patch must hold and do, however the level was made
+// The door level drawn in the editor: NEW at the prompt, then keys and
+// mouse states only
 // ---------------------------------------------------------------------------
 
-// The level in `patch` is the door level: for each of its lines a line
-// between the same two points with the same special, whose sides face
-// sectors of the plan's heights (a line may run the other way with its sides
-// swapped, where it has two); the sectors, and the player's start. Lines
-// are found by their points, so the records may be numbered in any order
-// and the node builder's split points may follow the vertexes.
-void ExpectHoldsTheDoorLevel(const fs::path& patch, const std::string& marker) {
-  const fixture::ReadWad wad = fixture::ReadWadFile(patch);
-  ASSERT_EQ(wad.entries.size(), 11u);
-  EXPECT_EQ(wad.entries[0].name, marker);
-  const Bytes &things = wad.entries[1].data, &lines = wad.entries[2].data,
-              &sides = wad.entries[3].data, &vertexes = wad.entries[4].data,
-              &sectors = wad.entries[8].data;
-  ASSERT_EQ(lines.size(), 14 * doorlevel::Lines.size());
-  ASSERT_EQ(sectors.size(), 26 * doorlevel::Sectors.size());
-  auto point = [&](int16_t v) {
-    const size_t at = 4 * static_cast<uint16_t>(v);
-    return at + 4 <= vertexes.size()
-               ? doorlevel::Point{fixture::Get16(vertexes, at), fixture::Get16(vertexes, at + 2)}
-               : doorlevel::Point{-99999, -99999};
-  };
-  auto same = [](doorlevel::Point a, doorlevel::Point b) { return a.x == b.x && a.y == b.y; };
-  // The floor and ceiling of the sector a side definition faces.
-  auto heights = [&](int16_t side) {
-    const size_t at = 30 * static_cast<uint16_t>(side);
-    if (side < 0 || at + 30 > sides.size()) return std::pair<int, int>(-99999, -99999);
-    const size_t sector = 26 * static_cast<uint16_t>(fixture::Get16(sides, at + 28));
-    if (sector + 26 > sectors.size()) return std::pair<int, int>(-99999, -99999);
-    return std::pair<int, int>(fixture::Get16(sectors, sector),
-                               fixture::Get16(sectors, sector + 2));
-  };
-  auto planned = [](const doorlevel::Side& side) {
-    if (side.sector < 0) return std::pair<int, int>(-1, -1);
-    const doorlevel::SectorPlan& s = doorlevel::Sectors[static_cast<size_t>(side.sector)];
-    return std::pair<int, int>(s.floor, s.ceiling);
-  };
-  for (size_t n = 0; n < doorlevel::Lines.size(); n++) {
-    const doorlevel::Line& want = doorlevel::Lines[n];
-    const doorlevel::Point a = doorlevel::Points[static_cast<size_t>(want.start)],
-                           b = doorlevel::Points[static_cast<size_t>(want.end)];
-    SCOPED_TRACE("the line from (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") to (" +
-                 std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
-    int found = 0;
-    for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
-      const doorlevel::Point s = point(fixture::Get16(lines, at)),
-                             e = point(fixture::Get16(lines, at + 2));
-      const bool forward = same(s, a) && same(e, b), backward = same(s, b) && same(e, a);
-      if (!forward && !backward) continue;
-      found++;
-      EXPECT_EQ(fixture::Get16(lines, at + 6), want.special);
-      int16_t front = fixture::Get16(lines, at + 10), back = fixture::Get16(lines, at + 12);
-      if (backward) std::swap(front, back);
-      EXPECT_EQ(heights(front), planned(want.front));
-      if (want.back.sector >= 0)
-        EXPECT_EQ(heights(back), planned(want.back));
-      else
-        EXPECT_EQ(back, -1) << "a wall has one side";
+// The steps queued for the headless editor: each moves the pointer to its
+// point, then presses there.
+void QueueSteps(const std::vector<doorlevel::Step>& steps) {
+  for (const doorlevel::Step& step : steps) {
+    const int x = doorlevel::PixelX(step.at.x), y = doorlevel::PixelY(step.at.y);
+    headless::PushMouse(x, y, 0);
+    switch (step.press) {
+      case doorlevel::Press::Keys:
+        headless::PushKeys(step.keys);
+        break;
+      case doorlevel::Press::Ins:
+        headless::PushKey(KeyIns);
+        break;
+      case doorlevel::Press::Click:
+        headless::PushMouse(x, y, 1);
+        headless::PushMouse(x, y, 0);
+        break;
     }
-    EXPECT_EQ(found, 1);
   }
-  ASSERT_EQ(things.size(), 10u);
-  EXPECT_EQ(things, fixture::Things({{doorlevel::Start.x, doorlevel::Start.y, doorlevel::StartAngle,
-                                      doorlevel::PlayerStart, 7}}));
-}
-
-// The saved door level in `patch`, however it was made (as records here;
-// by drawing in the editor once drawing is there), played to its end: its
-// nodes are built and put every point in the sector its lines do; dsda-doom
-// plays the demo, the player stopping at the shut door, going through it
-// once open, stopping at the switch, and the level finishing (-levelstat
-// writes levelstat.txt only then); chocolate-doom plays the same demo as a
-// timed demo, every tic of it, without an error, and finishes the level too.
-void ExpectDoorLevelPlaysToTheEnd(const Slot& slot, const fs::path& patch) {
-  ASSERT_EQ(access(kDsdaDoom, X_OK), 0) << kDsdaDoom << " is missing: run scripts/setup";
-  ASSERT_EQ(access(kChocolateDoom, X_OK), 0) << kChocolateDoom << " is missing: run scripts/setup";
-  const fixture::ReadWad wad = fixture::ReadWadFile(patch);
-  ASSERT_EQ(wad.entries.size(), 11u);
-  EXPECT_FALSE(wad.entries[6].data.empty()) << "SSECTORS";
-  EXPECT_FALSE(wad.entries[7].data.empty()) << "NODES";
-  EXPECT_FALSE(wad.entries[10].data.empty()) << "BLOCKMAP";
-  const fixture::BspAgreement bsp =
-      fixture::CheckBspAgreesWithLines(fixture::ParseBspLevel(wad.entries, 0), 2000, 4);
-  EXPECT_GT(bsp.points, 500);
-  EXPECT_EQ(bsp.disagree, 0) << bsp.first;
-
-  const fs::path dir = patch.parent_path();
-  const fs::path demo = dir / "door.lmp", ghost = dir / "door.gst", home = dir / "home";
-  fixture::Wad::WriteFile(demo, doorlevel::Demo(slot.episode, slot.map));
-  const size_t tics = doorlevel::DemoTics().size();
-
-  fs::remove(home / "levelstat.txt");
-  const fixture::EngineRun dsda =
-      fixture::RunEngine(kDsdaDoom,
-                         {"-iwad", slot.iwad, "-file", patch.string(), "-fastdemo", demo.string(),
-                          "-nodraw", "-nosound", "-levelstat", "-export_ghost", ghost.string()},
-                         home, 120);
-  EXPECT_FALSE(dsda.timedOut);
-  EXPECT_EQ(dsda.status, 0) << dsda.output;
-  EXPECT_NE(dsda.output.find("FINISHED: " + std::string(slot.name) + "\n"), std::string::npos)
-      << dsda.output;
-  const Bytes stat = fixture::ReadFile(home / "levelstat.txt");
-  EXPECT_EQ(std::string(stat.begin(), stat.end()).rfind(std::string(slot.name) + " ", 0), 0u)
-      << "the level was finished";
-  // Where the player went: the ghost has a position for each tic after the
-  // first (tic t at index t - 1).
-  const std::vector<fixture::GhostPosition> path = fixture::ReadGhost(ghost);
-  const size_t atTheDoor = doorlevel::ForwardToTheDoor,
-               atTheSwitch =
-                   atTheDoor + 1 + doorlevel::WaitForTheDoor + doorlevel::ForwardToTheSwitch;
-  ASSERT_GE(path.size(), atTheSwitch);
-  EXPECT_NEAR(path[atTheDoor - 1].x, doorlevel::AtTheDoorX, 1) << "stopped by the shut door";
-  EXPECT_NEAR(path[atTheDoor - 1].y, doorlevel::Start.y, 1);
-  EXPECT_NEAR(path[atTheSwitch - 1].x, doorlevel::AtTheSwitchX, 1) << "at the switch";
-  EXPECT_NEAR(path[atTheSwitch - 1].y, doorlevel::Start.y, 1);
-
-  const fixture::EngineRun chocolate =
-      fixture::RunEngine(kChocolateDoom,
-                         {"-iwad", slot.iwad, "-file", patch.string(), "-timedemo", demo.string(),
-                          "-nosound", "-nogui", "-statdump", (dir / "stats.txt").string()},
-                         home, 120);
-  EXPECT_FALSE(chocolate.timedOut);
-  // chocolate-doom ends a timed demo with status 255; an error is 1 with
-  // its message, a crash 139.
-  EXPECT_EQ(chocolate.status, 255) << chocolate.output;
-  EXPECT_NE(chocolate.output.find("timed " + std::to_string(tics) + " gametics"), std::string::npos)
-      << chocolate.output;
-  // -statdump keeps the statistics of each level finished.
-  EXPECT_NE(chocolate.output.find("Statistics captured for 1 level(s)"), std::string::npos)
-      << chocolate.output;
 }
 
 class LevelFromNothingTest : public testing::Test {
@@ -332,6 +218,54 @@ TEST_F(LevelFromNothingTest, WithoutTheDoorsSpecialTheDemoDoesNotFinish) {
   const std::vector<fixture::GhostPosition> path = fixture::ReadGhost(ghost);
   ASSERT_FALSE(path.empty());
   EXPECT_NEAR(path.back().x, doorlevel::AtTheDoorX, 1) << "still at the shut door";
+}
+
+// The door level drawn in the editor from nothing, through the prompt as a
+// user runs it: NEW on the slot, the drawing and the property editors by
+// keys and mouse states alone, Q, then CHECK of the level the patch put in
+// the master directory. The save's check and CHECK find nothing; the patch
+// holds the door level (its lines found by their points: drawing numbers
+// vertexes by position and lines by their ends, not as the plan does), with
+// the textures chosen in the side editor, and the engines play it to its
+// end.
+TEST_F(LevelFromNothingTest, TheDoorLevelDrawnInTheEditorPlaysToItsEnd) {
+  for (const Slot& slot : Slots) {
+    SCOPED_TRACE(slot.name);
+    ASSERT_TRUE(fs::exists(slot.iwad)) << slot.iwad << " is missing: run scripts/setup";
+    const bool doom2 = slot.game == 0;
+    const std::string words = doom2 ? std::to_string(slot.level)
+                                    : std::to_string(slot.game) + " " + std::to_string(slot.level);
+    const std::string name = std::string(slot.name) + ".wad";
+    const fs::path dir = dir_ / slot.name;
+    fs::create_directories(dir);
+    const fixture::RunResult r =
+        fixture::RunInChild(dir, "N " + words + " " + name + "\nC " + words + "\n", [&] {
+          QueueSteps(doorlevel::DoorLevelDrawing());
+          OpenMainWad(slot.iwad);
+          MainLoop();
+          CloseWadFiles();
+          if (!headless::QueueEmpty()) std::printf("[the editor left keys unread]\n");
+        });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, fixture::Loading(slot.iwad) + fixture::Prompt + "\nStarting an empty level " +
+                         slot.name + ".\nSaving data to \"" + name +
+                         "\"...\nBuilding nodes for level " + slot.name +
+                         "...\nCheck: 0 errors, 0 warnings.\nLoading patch WAD file: " + name +
+                         "...\n" + fixture::Prompt + "\nLevel " + slot.name +
+                         ":\n0 errors, 0 warnings.\n" + fixture::Prompt + "\nGoodbye...\n");
+
+    // The patch alone is left of the run: its recovery copy went with the
+    // save.
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{name, "stdin.txt", "stdout.txt"}));
+
+    const fs::path patch = dir / name;
+    ExpectHoldsTheDoorLevel(patch, slot.name);
+    doorlevel::ExpectTheDrawnTextures(patch);
+    ExpectDoorLevelPlaysToTheEnd(slot, patch);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "support/console_text.h"
+#include "support/door_drawing.h"
+#include "support/door_level_checks.h"
 #include "support/run_program.h"
 #include "support/session.h"
 #include "support/shell.h"
@@ -640,6 +642,98 @@ TEST_F(EditSessionTest, NewLevelIsMadeSavedLaidOverAndEditedAgain) {
     s.Send("quit\n");
     EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
     EXPECT_EQ(s.Finish().status, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// xdotool's names of the keys a step types.
+std::string KeyNames(const std::string& typed) {
+  std::string names;
+  for (char c : typed) {
+    if (!names.empty()) names += ' ';
+    switch (c) {
+      case '\t':
+        names += "Tab";
+        break;
+      case '\r':
+        names += "Return";
+        break;
+      case '\b':
+        names += "BackSpace";
+        break;
+      case '+':
+        names += "plus";
+        break;
+      default:  // letters (in either case the editor takes them alike) and digits
+        names += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+  }
+  return names;
+}
+
+// The steps sent to the window: the pointer moved to each step's point,
+// then its keys, Ins or a click there.
+void PlaySteps(EditorWindow& w, const std::vector<doorlevel::Step>& steps) {
+  for (const doorlevel::Step& step : steps) {
+    const int x = doorlevel::PixelX(step.at.x), y = doorlevel::PixelY(step.at.y);
+    switch (step.press) {
+      case doorlevel::Press::Keys:
+        w.MoveTo(x, y);
+        w.Key(KeyNames(step.keys));
+        break;
+      case doorlevel::Press::Ins:
+        w.MoveTo(x, y);
+        w.Key("Insert");
+        break;
+      case doorlevel::Press::Click:
+        w.Click(x, y);
+        break;
+    }
+  }
+}
+
+// The door level drawn from nothing in the real program's window, as the
+// headless test in levelfromnothing_test.cpp draws it: NEW, the drawing and
+// the property editors by xdotool's keys and clicks, Q; the save's check and
+// CHECK find nothing, the patch holds the door level with the textures
+// chosen, and the engines play it to its end.
+TEST_F(EditSessionTest, TheDoorLevelDrawnInTheWindowPlaysToItsEnd) {
+  for (const doorlevel::Slot& slot : doorlevel::Slots) {
+    SCOPED_TRACE(slot.name);
+    if (!fs::exists(slot.iwad)) continue;
+    const std::string words = slot.game == 0
+                                  ? std::to_string(slot.level)
+                                  : std::to_string(slot.game) + " " + std::to_string(slot.level);
+    const std::string name = std::string(slot.name) + ".wad";
+    const fs::path dir = dir_ / slot.name;
+    fs::create_directories(dir);
+    Session s(dir, {slot.iwad});
+    ASSERT_TRUE(s.Started());
+    s.ReadUntil(Prompt);
+    s.Send("new " + words + " " + name + "\n");
+    {
+      EditorWindow w;
+      ASSERT_TRUE(w.Found()) << "no editor window; the program said: " << s.ReadUntil(Prompt, 1);
+      PlaySteps(w, doorlevel::DoorLevelDrawing());
+    }
+    EXPECT_EQ(s.ReadUntil(Prompt, 60),
+              "\nStarting an empty level " + std::string(slot.name) + ".\nSaving data to \"" +
+                  name + "\"...\nBuilding nodes for level " + slot.name +
+                  "...\nCheck: 0 errors, 0 warnings.\nLoading patch WAD file: " + name + "...\n" +
+                  Prompt);
+    EXPECT_EQ(s.Command("check " + words),
+              "\nLevel " + std::string(slot.name) + ":\n0 errors, 0 warnings.\n" + Prompt);
+    s.Send("quit\n");
+    EXPECT_EQ(s.ReadUntil("Goodbye...\n"), "\nGoodbye...\n");
+    EXPECT_EQ(s.Finish().status, 0);
+
+    const fs::path patch = dir / name;
+    doorlevel::ExpectHoldsTheDoorLevel(patch, slot.name);
+    doorlevel::ExpectTheDrawnTextures(patch);
+    doorlevel::ExpectDoorLevelPlaysToTheEnd(slot, patch);
   }
 }
 
