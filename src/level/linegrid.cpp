@@ -74,29 +74,36 @@ int RowOf(const LineGrid& g, double y) {
   const double r = std::floor((y - g.originY) / double(int64_t(1) << g.shift));
   return int(std::clamp(r, 0.0, double(g.rows - 1)));
 }
+// The same for whole map units, by shifting: the floor of the quotient, as
+// the arithmetic shift of a negative difference rounds down.
+int ColumnOf(const LineGrid& g, int64_t x) {
+  return int(std::clamp<int64_t>((x - g.originX) >> g.shift, 0, g.columns - 1));
+}
+int RowOf(const LineGrid& g, int64_t y) {
+  return int(std::clamp<int64_t>((y - g.originY) >> g.shift, 0, g.rows - 1));
+}
 
 // Calls `visit(cell)` for every cell that the segment a-b passes through: row
 // by row, the columns its stretch within that row's band takes in (with the
 // edge cells taking whatever lies beyond the grid).
 template <class Visit>
 void ForCellsOnSegment(const LineGrid& g, MapPoint a, MapPoint b, Visit visit) {
-  const int r0 = RowOf(g, std::min(a.y, b.y)), r1 = RowOf(g, std::max(a.y, b.y));
+  const int r0 = RowOf(g, int64_t(std::min(a.y, b.y))), r1 = RowOf(g, int64_t(std::max(a.y, b.y)));
+  if (r0 == r1) {
+    // Within one row (most lines): the columns of its ends, in whole units.
+    const int c0 = ColumnOf(g, int64_t(std::min(a.x, b.x)) - 1);
+    const int c1 = ColumnOf(g, int64_t(std::max(a.x, b.x)) + 1);
+    for (int c = c0; c <= c1; c++) visit(uint32_t(r0) * uint32_t(g.columns) + uint32_t(c));
+    return;
+  }
   const double size = double(int64_t(1) << g.shift);
+  auto xAt = [&](double y) { return a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y); };
   for (int r = r0; r <= r1; r++) {
-    double xlo, xhi;
-    if (a.y == b.y || r0 == r1) {
-      xlo = std::min(a.x, b.x);
-      xhi = std::max(a.x, b.x);
-    } else {
-      // The band's y range, the edge rows stretching to the segment's ends.
-      const double ylo = r == r0 ? std::min(a.y, b.y) : g.originY + r * size;
-      const double yhi = r == r1 ? std::max(a.y, b.y) : g.originY + (r + 1) * size;
-      auto xAt = [&](double y) {
-        return a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-      };
-      xlo = std::min(xAt(ylo), xAt(yhi));
-      xhi = std::max(xAt(ylo), xAt(yhi));
-    }
+    // The band's y range, the edge rows stretching to the segment's ends.
+    const double ylo = r == r0 ? std::min(a.y, b.y) : g.originY + r * size;
+    const double yhi = r == r1 ? std::max(a.y, b.y) : g.originY + (r + 1) * size;
+    const double xl = xAt(ylo), xh = xAt(yhi);
+    const double xlo = std::min(xl, xh), xhi = std::max(xl, xh);
     // One unit either way takes in the rounding of the band's ends.
     const int c0 = ColumnOf(g, xlo - 1), c1 = ColumnOf(g, xhi + 1);
     for (int c = c0; c <= c1; c++) visit(uint32_t(r) * uint32_t(g.columns) + uint32_t(c));
@@ -121,17 +128,24 @@ uint32_t NewStamp(const LineGrid& g) {
   return g.stamp;
 }
 
-void Collect(const LineGrid& g, uint32_t cell, uint32_t stamp, std::vector<int32_t>& out) {
-  auto take = [&](int32_t line) {
+// Calls `take(line)` for each line of the cell not yet given in this search:
+// the lines as built, then those added.
+template <class Take>
+void ForNewLinesOfCell(const LineGrid& g, uint32_t cell, uint32_t stamp, Take take) {
+  auto once = [&](int32_t line) {
     if (size_t(line) >= g.seen.size()) g.seen.resize(size_t(line) + 1, 0);
     if (g.seen[size_t(line)] == stamp) return;
     g.seen[size_t(line)] = stamp;
-    out.push_back(line);
+    take(line);
   };
-  for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) take(g.cellLines[i]);
+  for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) once(g.cellLines[i]);
   if (!g.added.empty())
     if (auto it = g.added.find(cell); it != g.added.end())
-      for (int32_t line : it->second) take(line);
+      for (int32_t line : it->second) once(line);
+}
+
+void Collect(const LineGrid& g, uint32_t cell, uint32_t stamp, std::vector<int32_t>& out) {
+  ForNewLinesOfCell(g, cell, stamp, [&](int32_t line) { out.push_back(line); });
 }
 
 }  // namespace
@@ -181,8 +195,8 @@ void LinesNearBox(const LineGrid& g, int32_t minX, int32_t minY, int32_t maxX, i
                   std::vector<int32_t>& out) {
   out.clear();
   const uint32_t stamp = NewStamp(g);
-  const int c0 = ColumnOf(g, minX), c1 = ColumnOf(g, maxX);
-  const int r0 = RowOf(g, minY), r1 = RowOf(g, maxY);
+  const int c0 = ColumnOf(g, int64_t(minX)), c1 = ColumnOf(g, int64_t(maxX));
+  const int r0 = RowOf(g, int64_t(minY)), r1 = RowOf(g, int64_t(maxY));
   for (int r = r0; r <= r1; r++)
     for (int c = c0; c <= c1; c++)
       Collect(g, uint32_t(r) * uint32_t(g.columns) + uint32_t(c), stamp, out);
@@ -201,21 +215,19 @@ RayHit FirstLineToTheRight(const LineGrid& g, const LevelView& l, double px, dou
   double best = std::numeric_limits<double>::infinity();
   const int row = RowOf(g, py);
   const double size = double(int64_t(1) << g.shift);
-  std::vector<int32_t> lines;
   const uint32_t stamp = NewStamp(g);
   for (int c = ColumnOf(g, px); c < g.columns; c++) {
-    lines.clear();
-    Collect(g, uint32_t(row) * uint32_t(g.columns) + uint32_t(c), stamp, lines);
-    for (int32_t line : lines) {
-      MapPoint a, b;
-      if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) continue;
-      if ((a.y > py) == (b.y > py)) continue;
-      const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-      if (x <= px || x >= best) continue;
-      best = x;
-      const double cross = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
-      hit = {line, cross < 0};
-    }
+    ForNewLinesOfCell(
+        g, uint32_t(row) * uint32_t(g.columns) + uint32_t(c), stamp, [&](int32_t line) {
+          MapPoint a, b;
+          if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) return;
+          if ((a.y > py) == (b.y > py)) return;
+          const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+          if (x <= px || x >= best) return;
+          best = x;
+          const double cross = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+          hit = {line, cross < 0};
+        });
     // A crossing inside this column is nearer than any in the next; the
     // last column also holds whatever lies beyond the grid.
     if (hit.line >= 0 && best < g.originX + (c + 1) * size) break;
