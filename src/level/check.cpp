@@ -217,6 +217,30 @@ struct Checker {
   MapPoint SectorPlace(int sector) const { return Middle(lineOfSector[size_t(sector)]); }
 };
 
+// Sorts numbers ascending, as std::sort would, by their digits of 11 bits
+// from the lowest up (as many as the largest number has): for the tens of
+// thousands of keys of a large level, a few passes over them.
+void SortNumbers(std::vector<uint64_t>& keys) {
+  constexpr int DigitBits = 11;
+  constexpr size_t Digits = size_t(1) << DigitBits;
+  uint64_t largest = 0;
+  for (uint64_t k : keys) largest |= k;
+  std::vector<uint64_t> other(keys.size());
+  std::vector<size_t> count(Digits);
+  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += DigitBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (uint64_t k : keys) count[(k >> shift) & (Digits - 1)]++;
+    size_t at = 0;
+    for (size_t& n : count) {
+      const size_t here = n;
+      n = at;
+      at += here;
+    }
+    for (uint64_t k : keys) other[count[(k >> shift) & (Digits - 1)]++] = k;
+    keys.swap(other);
+  }
+}
+
 ProblemObject LineObj(int n) { return {RecordType::LineDef, n}; }
 ProblemObject SideObj(int n) { return {RecordType::SideDef, n}; }
 ProblemObject SectorObj(int n) { return {RecordType::Sector, n}; }
@@ -322,7 +346,7 @@ void CheckGeometry(Checker& c) {
       pairs.push_back(uint64_t(std::min(ld.start, ld.end)) << 32 |
                       uint64_t(std::max(ld.start, ld.end)) << 16 | uint64_t(n));
     }
-    std::sort(pairs.begin(), pairs.end());
+    SortNumbers(pairs);
     size_t first = 0;  // the first line of the run of this pair
     for (size_t i = 1; i < pairs.size(); i++) {
       if (pairs[i] >> 16 != pairs[first] >> 16) {
@@ -423,7 +447,7 @@ void CheckSectorsClose(Checker& c) {
       ends.push_back(key(s, a, false));
     }
   }
-  std::sort(ends.begin(), ends.end());
+  SortNumbers(ends);
   int reported = -1;
   for (size_t i = 0; i < ends.size();) {
     const uint64_t place = ends[i] >> 1;
