@@ -171,6 +171,14 @@ struct Checker {
   std::vector<int32_t> near;  // scratch for the grid's searches
   // The extent of the lines of each sector.
   std::vector<Extent> sectorExtent;
+  // Each line's ends and the sectors of its sides, looked up once for the
+  // rays that go over the same lines again and again.
+  struct LineFacts {
+    MapPoint a{0, 0}, b{0, 0};
+    int front = -1, back = -1;  // SectorOfSide of its sides
+    bool valid = false;         // both vertexes in range
+  };
+  std::vector<LineFacts> lineFacts;
 
   // The line by which the editor finds each side and sector: the first line
   // with that side, the first whose front side is in that sector; -1: none.
@@ -488,11 +496,12 @@ bool InsideSector(Checker& c, int sector, double px, double py) {
   const int from = column(right ? px : e.minX), to = column(right ? e.maxX : px);
   bool inside = false;
   auto cross = [&](int32_t m, double lo, double hi) {
-    MapPoint a, b;
-    if (m >= l.numLineDefs || !c.Ends(m, a, b)) return;
+    if (m >= l.numLineDefs) return;
+    const Checker::LineFacts& f = c.lineFacts[size_t(m)];
+    if (!f.valid) return;
+    const MapPoint a = f.a, b = f.b;
     if ((a.y > py) == (b.y > py)) return;
-    const LineDef& ld = l.lineDefs[m];
-    if ((c.SectorOfSide(ld.sidedef1) == sector) == (c.SectorOfSide(ld.sidedef2) == sector)) return;
+    if ((f.front == sector) == (f.back == sector)) return;
     const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
     if (x >= lo && x < hi && (right ? x > px : x < px)) inside = !inside;
   };
@@ -896,6 +905,13 @@ std::vector<Problem> CheckLevel() {
   c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
   c.level.numSectors = std::max(c.level.numSectors, 0);
   BuildLineGrid(c.grid, c.level);
+  c.lineFacts.assign(size_t(c.level.numLineDefs), Checker::LineFacts{});
+  for (int n = 0; n < c.level.numLineDefs; n++) {
+    Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    f.valid = c.Ends(n, f.a, f.b);
+    f.front = c.SectorOfSide(c.level.lineDefs[n].sidedef1);
+    f.back = c.SectorOfSide(c.level.lineDefs[n].sidedef2);
+  }
   c.sectorExtent.assign(size_t(c.level.numSectors), Extent{});
   for (int n = 0; n < c.level.numLineDefs; n++) {
     MapPoint a, b;
