@@ -387,19 +387,30 @@ void CheckGeometry(Checker& c) {
     MapPoint at;
   };
   std::vector<Crossing> crossings;
+  // In each cell the lines go by their least x, so that each meets only those
+  // whose x range starts within its own; each pair is tested with its lower
+  // line first, whichever cell finds it.
   const LineGrid& g = c.grid;
-  for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++)
-    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
-      const int n = g.cellLines[i];
-      const Ends& en = ends[size_t(n)];
-      if (!en.valid) continue;
-      const LineDef& ln = l.lineDefs[n];
-      for (uint32_t j = i + 1; j < g.cellStart[cell + 1]; j++) {
-        const int m = g.cellLines[j];
+  std::vector<int32_t> byX;
+  for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++) {
+    byX.clear();
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
+      if (ends[size_t(g.cellLines[i])].valid) byX.push_back(g.cellLines[i]);
+    if (byX.size() < 2) continue;
+    std::sort(byX.begin(), byX.end(), [&](int32_t x, int32_t y) {
+      const int32_t ax = ends[size_t(x)].minX, bx = ends[size_t(y)].minX;
+      return ax != bx ? ax < bx : x < y;
+    });
+    for (size_t i = 0; i < byX.size(); i++) {
+      const Ends& ei = ends[size_t(byX[i])];
+      for (size_t j = i + 1; j < byX.size(); j++) {
+        const Ends& ej = ends[size_t(byX[j])];
+        if (ej.minX > ei.maxX) break;  // and so are all after it
+        if (ej.minY > ei.maxY || ej.maxY < ei.minY) continue;
+        const int n = std::min(byX[i], byX[j]), m = std::max(byX[i], byX[j]);
+        const Ends& en = ends[size_t(n)];
         const Ends& em = ends[size_t(m)];
-        if (!em.valid || em.minX > en.maxX || em.maxX < en.minX || em.minY > en.maxY ||
-            em.maxY < en.minY)
-          continue;
+        const LineDef& ln = l.lineDefs[n];
         const LineDef& lm = l.lineDefs[m];
         if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
             std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
@@ -416,9 +427,10 @@ void CheckGeometry(Checker& c) {
           at = q;
         else
           at = OnSegment(a, p, q) && a != p && a != q ? a : b;
-        crossings.push_back({std::min(n, m), std::max(n, m), at});
+        crossings.push_back({n, m, at});
       }
     }
+  }
   std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
     return x.n != y.n ? x.n < y.n : x.m < y.m;
   });
