@@ -43,7 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using doorlevel::ExpectDoorLevelPlaysToTheEnd;
 using doorlevel::ExpectHoldsTheDoorLevel;
-using doorlevel::kDsdaDoom;
 using doorlevel::Slot;
 using doorlevel::Slots;
 using fixture::Bytes;
@@ -205,12 +204,7 @@ TEST_F(LevelFromNothingTest, WithoutTheDoorsSpecialTheDemoDoesNotFinish) {
 
   const fs::path demo = dir_ / "door.lmp", ghost = dir_ / "shut.gst", home = dir_ / "home";
   fixture::Wad::WriteFile(demo, doorlevel::Demo(slot.episode, slot.map));
-  fs::remove(home / "levelstat.txt");
-  const fixture::EngineRun dsda =
-      fixture::RunEngine(kDsdaDoom,
-                         {"-iwad", slot.iwad, "-file", patch.string(), "-fastdemo", demo.string(),
-                          "-nodraw", "-nosound", "-levelstat", "-export_ghost", ghost.string()},
-                         home, 120);
+  const fixture::EngineRun dsda = doorlevel::PlayInDsda(slot, patch, demo, ghost, home);
   EXPECT_FALSE(dsda.timedOut);
   EXPECT_EQ(dsda.status, 0) << dsda.output;
   EXPECT_EQ(dsda.output.find("FINISHED"), std::string::npos) << dsda.output;

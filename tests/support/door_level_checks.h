@@ -107,6 +107,19 @@ inline void ExpectHoldsTheDoorLevel(const fs::path& patch, const std::string& ma
   EXPECT_EQ(things, fixture::Things({{Start.x, Start.y, StartAngle, PlayerStart, 7}}));
 }
 
+// Plays `demo` over the patch at full speed in dsda-doom, in `home`, with
+// the level's statistics (levelstat.txt, removed first, is written only when
+// the level finishes) and the player's path written to `ghost`.
+inline fixture::EngineRun PlayInDsda(const Slot& slot, const fs::path& patch, const fs::path& demo,
+                                     const fs::path& ghost, const fs::path& home) {
+  fs::remove(home / "levelstat.txt");
+  return fixture::RunEngine(
+      kDsdaDoom,
+      {"-iwad", slot.iwad, "-file", patch.string(), "-fastdemo", demo.string(), "-nodraw",
+       "-nosound", "-levelstat", "-export_ghost", ghost.string()},
+      home, 120);
+}
+
 // The saved door level in `patch`, however it was made (as records, or
 // drawn in the editor), played to its end: its
 // nodes are built and put every point in the sector its lines do; dsda-doom
@@ -132,12 +145,7 @@ inline void ExpectDoorLevelPlaysToTheEnd(const Slot& slot, const fs::path& patch
   fixture::Wad::WriteFile(demo, Demo(slot.episode, slot.map));
   const size_t tics = DemoTics().size();
 
-  fs::remove(home / "levelstat.txt");
-  const fixture::EngineRun dsda =
-      fixture::RunEngine(kDsdaDoom,
-                         {"-iwad", slot.iwad, "-file", patch.string(), "-fastdemo", demo.string(),
-                          "-nodraw", "-nosound", "-levelstat", "-export_ghost", ghost.string()},
-                         home, 120);
+  const fixture::EngineRun dsda = PlayInDsda(slot, patch, demo, ghost, home);
   EXPECT_FALSE(dsda.timedOut);
   EXPECT_EQ(dsda.status, 0) << dsda.output;
   EXPECT_NE(dsda.output.find("FINISHED: " + std::string(slot.name) + "\n"), std::string::npos)
