@@ -77,25 +77,7 @@ inline void AddCheckLevel(Wad& w, const CheckedLevel& l, const std::string& name
     for (int v : s) Put16(segs, v);
   for (auto& s : l.ssectors)
     for (int v : s) Put16(ssectors, v);
-  Bytes sides;
-  for (auto& s : l.sides) {
-    Put16(sides, s.xoff);
-    Put16(sides, s.yoff);
-    PutName(sides, s.tex1);
-    PutName(sides, s.tex2);
-    PutName(sides, s.tex3);
-    Put16(sides, s.sector);
-  }
-  Bytes sectors;
-  for (auto& s : l.sectors) {
-    Put16(sectors, s.floorh);
-    Put16(sectors, s.ceilh);
-    PutName(sectors, s.floort);
-    PutName(sectors, s.ceilt);
-    Put16(sectors, s.light);
-    Put16(sectors, s.special);
-    Put16(sectors, s.tag);
-  }
+  const Bytes sides = SideDefs(l.sides), sectors = Sectors(l.sectors);
   w.AddLevel(name, things, lines, sides, vertexes, segs, ssectors, l.nodes, sectors, {},
              l.blockmap);
 }

@@ -60,7 +60,9 @@ struct SideDefRec {
   std::string tex1, tex2, tex3;
   int sector;
 };
-inline Bytes SideDefs(std::initializer_list<SideDefRec> sides) {
+// Of a braced list of records, or of a vector of them.
+template <class Records>
+Bytes SideDefsOf(const Records& sides) {
   Bytes b;
   for (auto& s : sides) {
     Put16(b, s.xoff);
@@ -72,6 +74,8 @@ inline Bytes SideDefs(std::initializer_list<SideDefRec> sides) {
   }
   return b;
 }
+inline Bytes SideDefs(std::initializer_list<SideDefRec> sides) { return SideDefsOf(sides); }
+inline Bytes SideDefs(const std::vector<SideDefRec>& sides) { return SideDefsOf(sides); }
 // start, end, angle, linedef, flip, flags
 inline Bytes Segs(std::initializer_list<std::array<int, 6>> segs) {
   Bytes b;
@@ -84,7 +88,8 @@ struct SectorRec {
   std::string floort, ceilt;
   int light, special, tag;
 };
-inline Bytes Sectors(std::initializer_list<SectorRec> sectors) {
+template <class Records>
+Bytes SectorsOf(const Records& sectors) {
   Bytes b;
   for (auto& s : sectors) {
     Put16(b, s.floorh);
@@ -97,6 +102,8 @@ inline Bytes Sectors(std::initializer_list<SectorRec> sectors) {
   }
   return b;
 }
+inline Bytes Sectors(std::initializer_list<SectorRec> sectors) { return SectorsOf(sectors); }
+inline Bytes Sectors(const std::vector<SectorRec>& sectors) { return SectorsOf(sectors); }
 
 struct Entry {
   std::string name;  // up to 8 characters are stored
