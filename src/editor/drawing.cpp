@@ -127,7 +127,7 @@ void EndDrawing() {
     Beep();
     return;
   }
-  TakeInEveryVertex();
+  WidenLevelBounds();  // the scrolling limits take in the new vertexes
   LastObject = -1;
 }
 

@@ -77,9 +77,6 @@ MapPoint SnapToGrid(MapPoint p);
 MapPoint PointerOnGrid();
 // The grid's points in dark grey where they lie at least 4 pixels apart.
 void DrawGrid();
-// The scrolling limits (TheLevel.MinX ... MaxY) grow to take in every
-// vertex: after a command that made vertexes.
-void TakeInEveryVertex();
 
 // Drawing lines into the map (editor/drawing.cpp): D starts a drawing at the
 // pointer, each left button press or Ins adds a point, Backspace takes the

@@ -76,13 +76,3 @@ void DrawGrid() {
       putpixel(MapToScreenX(static_cast<int>(x)), sy, DarkGrey);
   }
 }
-
-void TakeInEveryVertex() {
-  for (int n = 0; n < TheLevel.NumVertexes; n++) {
-    const Vertex& v = TheLevel.Vertexes[n];
-    if (v.x < TheLevel.MinX) TheLevel.MinX = v.x;
-    if (v.x > TheLevel.MaxX) TheLevel.MaxX = v.x;
-    if (v.y < TheLevel.MinY) TheLevel.MinY = v.y;
-    if (v.y > TheLevel.MaxY) TheLevel.MaxY = v.y;
-  }
-}

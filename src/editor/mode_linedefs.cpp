@@ -65,7 +65,7 @@ void SplitLineAtPointer() {
     Beep();
     return;
   }
-  TakeInEveryVertex();
+  WidenLevelBounds();  // the scrolling limits take in the new vertexes
   CurObject = LastObject = -1;
 }
 

@@ -112,6 +112,16 @@ void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* r
   TheLevel.RebuiltEntries.held = true;
 }
 
+void WidenLevelBounds() {
+  for (int16_t n = 0; n < TheLevel.NumVertexes; n++) {
+    const Vertex& v = TheLevel.Vertexes[n];
+    if (v.x < TheLevel.MinX) TheLevel.MinX = v.x;
+    if (v.x > TheLevel.MaxX) TheLevel.MaxX = v.x;
+    if (v.y < TheLevel.MinY) TheLevel.MinY = v.y;
+    if (v.y > TheLevel.MaxY) TheLevel.MaxY = v.y;
+  }
+}
+
 void MarkLevelGeometrySaved() {
   ReleaseGeometry();
   // Each block is in place as soon as it is taken, so that a failing
@@ -202,13 +212,7 @@ std::string LevelRefusal(const char* name, MDirPtr nodes[]) {
 // The bounds start from where they stand (0 with no level loaded), so
 // they always take in the map point (0, 0); then the geometry snapshot.
 void FinishLoading() {
-  for (int16_t n = 0; n < TheLevel.NumVertexes; n++) {
-    const Vertex& v = TheLevel.Vertexes[n];
-    if (v.x < TheLevel.MinX) TheLevel.MinX = v.x;
-    if (v.x > TheLevel.MaxX) TheLevel.MaxX = v.x;
-    if (v.y < TheLevel.MinY) TheLevel.MinY = v.y;
-    if (v.y > TheLevel.MaxY) TheLevel.MaxY = v.y;
-  }
+  WidenLevelBounds();
   MarkLevelGeometrySaved();
   // Lines without a single segment or sub-sector cannot be played: the
   // first save builds the derived data.

@@ -95,3 +95,5 @@ void HoldRebuiltEntries(const uint8_t* nodes, size_t nodesSize, const uint8_t* r
 bool LevelGeometryChanged();
 // Takes a new snapshot of the level in memory.
 void MarkLevelGeometrySaved();
+// Widens the bounds (MinX ... MaxY) to take in every vertex; they never shrink.
+void WidenLevelBounds();
