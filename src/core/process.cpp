@@ -211,6 +211,13 @@ ChildResult RunChild(const ChildRun& run) {
       result = {ChildEnd::NotStarted, 0, failure.error, failure.execFailed != 0};
     } else {
       result = Wait(pid, run, catches ? &mask : nullptr);
+      // A stop that came while the wait was not letting them through (a key
+      // typed as the child ended, say) is still pending: it is delivered now,
+      // while the run's own handlers hold, not to the restored ones after.
+      if (catches) {
+        sigprocmask(SIG_SETMASK, &mask, nullptr);
+        sigprocmask(SIG_BLOCK, &stops, nullptr);
+      }
     }
   }
   close(report[0]);
