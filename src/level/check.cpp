@@ -150,6 +150,18 @@ constexpr SpecialSet SetOf(const int16_t (&table)[N]) {
   return set;
 }
 constexpr SpecialSet Tagged = SetOf(TaggedSpecials);
+// The colour of each locked door special (its place in LockedByColour), -1
+// for a special that is none.
+struct ColourOfSpecial {
+  int8_t colour[256];
+  constexpr ColourOfSpecial() : colour() {
+    for (int8_t& s : colour) s = -1;
+    for (size_t k = 0; k < std::size(LockedByColour); k++)
+      for (int16_t special : LockedByColour[k].specials) colour[special] = int8_t(k);
+  }
+  constexpr int8_t operator[](int16_t special) const { return colour[special]; }
+};
+constexpr ColourOfSpecial LockedColourOf;
 constexpr SpecialSet ManualDoors = SetOf(ManualDoorSpecials);
 constexpr SpecialSet Teleports = SetOf(TeleportSpecials);
 
@@ -179,6 +191,17 @@ struct Checker {
     bool valid = false;         // both vertexes in range
   };
   std::vector<LineFacts> lineFacts;
+
+  // The lines that have a sector on one side only and are not level, by
+  // sector (boundaryStart gives each sector's first) and then by the rows
+  // of the grid their ends span: each as its row and line, row << 32 | line,
+  // ascending within its sector.
+  std::vector<uint32_t> boundaryStart;
+  std::vector<uint64_t> boundary;
+  int BoundaryRow(double y) const {
+    const double r = std::floor((y - grid.originY) / double(int64_t(1) << grid.shift));
+    return int(std::clamp(r, 0.0, double(grid.rows - 1)));
+  }
 
   // The line by which the editor finds each side and sector: the first line
   // with that side, the first whose front side is in that sector; -1: none.
@@ -225,30 +248,6 @@ struct Checker {
   MapPoint SectorPlace(int sector) const { return Middle(lineOfSector[size_t(sector)]); }
 };
 
-// Sorts numbers ascending, as std::sort would, by their digits of 11 bits
-// from the lowest up (as many as the largest number has): for the tens of
-// thousands of keys of a large level, a few passes over them.
-void SortNumbers(std::vector<uint64_t>& keys) {
-  constexpr int DigitBits = 11;
-  constexpr size_t Digits = size_t(1) << DigitBits;
-  uint64_t largest = 0;
-  for (uint64_t k : keys) largest |= k;
-  std::vector<uint64_t> other(keys.size());
-  std::vector<size_t> count(Digits);
-  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += DigitBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (uint64_t k : keys) count[(k >> shift) & (Digits - 1)]++;
-    size_t at = 0;
-    for (size_t& n : count) {
-      const size_t here = n;
-      n = at;
-      at += here;
-    }
-    for (uint64_t k : keys) other[count[(k >> shift) & (Digits - 1)]++] = k;
-    keys.swap(other);
-  }
-}
-
 ProblemObject LineObj(int n) { return {RecordType::LineDef, n}; }
 ProblemObject SideObj(int n) { return {RecordType::SideDef, n}; }
 ProblemObject SectorObj(int n) { return {RecordType::Sector, n}; }
@@ -278,13 +277,15 @@ struct NameLookup {
   };
   std::vector<Slot> slots = std::vector<Slot>(1024);
 
+  // The answer for a name is kept under its bytes as the record holds them,
+  // so that a name met again is not put into the lists' form again.
   bool Holds(const char* rawName) {
+    uint64_t raw;
+    std::memcpy(&raw, rawName, 8);
+    Slot& slot = slots[size_t((raw * 0x9E3779B97F4A7C15ull) >> 54)];
+    if (slot.used && slot.name == raw) return slot.holds;
     char name[8];
     NormalName(rawName, name);
-    uint64_t bytes;
-    std::memcpy(&bytes, name, 8);
-    Slot& slot = slots[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 54)];
-    if (slot.used && slot.name == bytes) return slot.holds;
     bool holds = false;
     if (list && count > first) {
       const PicName* end = list + count;
@@ -293,7 +294,7 @@ struct NameLookup {
           [](const PicName& p, const char* n) { return std::memcmp(p.name, n, 8) < 0; });
       holds = at != end && std::memcmp(at->name, name, 8) == 0;
     }
-    slot = {bytes, true, holds};
+    slot = {raw, true, holds};
     return holds;
   }
 };
@@ -306,11 +307,14 @@ void QuotedName(const char* raw, char out[12]) {
 }
 
 bool NoTexture(const char name[8]) { return name[0] == '-'; }
-bool SameName(const char a[8], const char b[8]) {
-  char na[8], nb[8];
-  NormalName(a, na);
-  NormalName(b, nb);
-  return std::memcmp(na, nb, 8) == 0;
+// A name in the lists' form as one number: names are the same when their
+// numbers are.
+uint64_t NameNumber(const char raw[8]) {
+  char name[8];
+  NormalName(raw, name);
+  uint64_t number;
+  std::memcpy(&number, name, 8);
+  return number;
 }
 
 void CheckReferences(Checker& c) {
@@ -339,83 +343,119 @@ void CheckGeometry(Checker& c) {
   const LevelView& l = c.level;
   // Zero length.
   for (int n = 0; n < l.numLineDefs; n++) {
-    MapPoint a, b;
-    if (c.Ends(n, a, b) && a == b) c.Add(ProblemCheck::ZeroLength, {LineObj(n)}, a);
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (f.valid && f.a == f.b) c.Add(ProblemCheck::ZeroLength, {LineObj(n)}, f.a);
   }
-  // The same two vertexes: lines sorted by their pair of vertexes (as one
-  // number: the lower vertex, the higher, the line), each reported with the
-  // first line of its pair.
+  // The same two vertexes: the lines by their lower vertex, in line order;
+  // within each vertex's lines, each line is reported with the first line
+  // before it that ends at the same higher vertex.
   {
-    std::vector<uint64_t> pairs;
-    pairs.reserve(size_t(l.numLineDefs));
-    for (int n = 0; n < l.numLineDefs; n++) {
-      const LineDef& ld = l.lineDefs[n];
-      if (!c.ValidVertex(ld.start) || !c.ValidVertex(ld.end) || ld.start == ld.end) continue;
-      pairs.push_back(uint64_t(std::min(ld.start, ld.end)) << 32 |
-                      uint64_t(std::max(ld.start, ld.end)) << 16 | uint64_t(n));
-    }
-    SortNumbers(pairs);
-    size_t first = 0;  // the first line of the run of this pair
-    for (size_t i = 1; i < pairs.size(); i++) {
-      if (pairs[i] >> 16 != pairs[first] >> 16) {
-        first = i;
+    std::vector<uint32_t> start(size_t(l.numVertexes) + 1, 0);
+    auto valid = [&](int n) {
+      return c.lineFacts[size_t(n)].valid && l.lineDefs[n].start != l.lineDefs[n].end;
+    };
+    for (int n = 0; n < l.numLineDefs; n++)
+      if (const LineDef& ld = l.lineDefs[n]; valid(n))
+        start[size_t(std::min(ld.start, ld.end)) + 1]++;
+    for (size_t v = 0; v < size_t(l.numVertexes); v++) start[v + 1] += start[v];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<int32_t> byVertex(start.back());
+    for (int n = 0; n < l.numLineDefs; n++)
+      if (const LineDef& ld = l.lineDefs[n]; valid(n))
+        byVertex[fill[size_t(std::min(ld.start, ld.end))]++] = n;
+    auto higher = [&](int32_t n) { return std::max(l.lineDefs[n].start, l.lineDefs[n].end); };
+    // A vertex with many lines has them sorted by their higher vertex, then
+    // line, so that no vertex's lines are gone over pair by pair.
+    constexpr uint32_t FewLines = 16;
+    std::vector<uint64_t> many;
+    for (size_t v = 0; v < size_t(l.numVertexes); v++) {
+      if (start[v + 1] - start[v] <= FewLines) {
+        for (uint32_t i = start[v] + 1; i < start[v + 1]; i++)
+          for (uint32_t j = start[v]; j < i; j++)
+            if (higher(byVertex[j]) == higher(byVertex[i])) {
+              c.Add(ProblemCheck::SameVertexes, {LineObj(byVertex[j]), LineObj(byVertex[i])},
+                    c.VertexAt(int(v)));
+              break;
+            }
         continue;
       }
-      c.Add(ProblemCheck::SameVertexes,
-            {LineObj(int(pairs[first] & 0xFFFF)), LineObj(int(pairs[i] & 0xFFFF))},
-            c.VertexAt(int(pairs[i] >> 32)));
+      many.clear();
+      for (uint32_t i = start[v]; i < start[v + 1]; i++)
+        many.push_back(uint64_t(higher(byVertex[i])) << 32 | uint64_t(byVertex[i]));
+      std::sort(many.begin(), many.end());
+      for (size_t i = 1, first = 0; i < many.size(); i++) {
+        if (many[i] >> 32 != many[first] >> 32) {
+          first = i;
+          continue;
+        }
+        c.Add(ProblemCheck::SameVertexes,
+              {LineObj(int(many[first] & 0xFFFFFFFF)), LineObj(int(many[i] & 0xFFFFFFFF))},
+              c.VertexAt(int(v)));
+      }
     }
   }
   // Crossings: the lines of each cell of the grid against each other (a line
   // is listed in every cell it passes through, so two lines that meet share
   // a cell), each pair reported once, from its lower line. A pair on the
   // same two vertexes is reported above.
-  struct Ends {
-    MapPoint a{0, 0}, b{0, 0};
-    int32_t minX, minY, maxX, maxY;
-    bool valid;
-  };
-  std::vector<Ends> ends(size_t(l.numLineDefs));
-  for (int n = 0; n < l.numLineDefs; n++) {
-    Ends& e = ends[size_t(n)];
-    e.valid = c.Ends(n, e.a, e.b) && !(e.a == e.b);
-    e.minX = std::min(e.a.x, e.b.x), e.maxX = std::max(e.a.x, e.b.x);
-    e.minY = std::min(e.a.y, e.b.y), e.maxY = std::max(e.a.y, e.b.y);
-  }
   struct Crossing {
     int n, m;
     MapPoint at;
   };
   std::vector<Crossing> crossings;
-  // In each cell the lines go by their least x, so that each meets only those
-  // whose x range starts within its own; each pair is tested with its lower
-  // line first, whichever cell finds it.
+  // Each line's extent; line -1 for one left out (a vertex out of range,
+  // zero length).
+  struct Box {
+    int32_t minX, maxX, minY, maxY;
+    int32_t line;
+  };
+  std::vector<Box> boxes(size_t(l.numLineDefs));
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    boxes[size_t(n)] = {std::min(f.a.x, f.b.x), std::max(f.a.x, f.b.x), std::min(f.a.y, f.b.y),
+                        std::max(f.a.y, f.b.y), f.valid && !(f.a == f.b) ? n : -1};
+  }
+  // In each cell the lines go by their least x (then number), so that each
+  // meets only those whose x range starts within its own; each pair is
+  // tested with its lower line first, whichever cell finds it.
   const LineGrid& g = c.grid;
-  std::vector<int32_t> byX;
+  std::vector<Box> byX;
   for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++) {
     byX.clear();
-    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
-      if (ends[size_t(g.cellLines[i])].valid) byX.push_back(g.cellLines[i]);
-    if (byX.size() < 2) continue;
-    std::sort(byX.begin(), byX.end(), [&](int32_t x, int32_t y) {
-      const int32_t ax = ends[size_t(x)].minX, bx = ends[size_t(y)].minX;
-      return ax != bx ? ax < bx : x < y;
-    });
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
+      const Box& box = boxes[size_t(g.cellLines[i])];
+      if (box.line < 0) continue;
+      // Into place by least x: a cell holds a few lines.
+      byX.push_back(box);
+      size_t k = byX.size() - 1;
+      for (; k > 0 && (byX[k - 1].minX > box.minX ||
+                       (byX[k - 1].minX == box.minX && byX[k - 1].line > box.line));
+           k--)
+        byX[k] = byX[k - 1];
+      byX[k] = box;
+    }
     for (size_t i = 0; i < byX.size(); i++) {
-      const Ends& ei = ends[size_t(byX[i])];
+      const Box& bi = byX[i];
       for (size_t j = i + 1; j < byX.size(); j++) {
-        const Ends& ej = ends[size_t(byX[j])];
-        if (ej.minX > ei.maxX) break;  // and so are all after it
-        if (ej.minY > ei.maxY || ej.maxY < ei.minY) continue;
-        const int n = std::min(byX[i], byX[j]), m = std::max(byX[i], byX[j]);
-        const Ends& en = ends[size_t(n)];
-        const Ends& em = ends[size_t(m)];
+        const Box& bj = byX[j];
+        if (bj.minX > bi.maxX) break;  // and so are all after it
+        if (bj.minY > bi.maxY || bj.maxY < bi.minY) continue;
+        const int n = std::min(bi.line, bj.line), m = std::max(bi.line, bj.line);
+        const Checker::LineFacts& fn = c.lineFacts[size_t(n)];
+        const Checker::LineFacts& fm = c.lineFacts[size_t(m)];
+        const MapPoint a = fn.a, b = fn.b, p = fm.a, q = fm.b;
+        // Lines with an end in common meet only there, unless they run
+        // along one line (those on the same two vertexes are reported above).
+        if (a == p || b == p) {
+          if (Orient(a, b, q) != 0) continue;
+        } else if (a == q || b == q) {
+          if (Orient(a, b, p) != 0) continue;
+        }
         const LineDef& ln = l.lineDefs[n];
         const LineDef& lm = l.lineDefs[m];
         if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
             std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
           continue;
-        const MapPoint a = en.a, b = en.b, p = em.a, q = em.b;
         const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
         if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) continue;
         MapPoint at;
@@ -440,48 +480,114 @@ void CheckGeometry(Checker& c) {
             crossings[i].at);
 }
 
+// Each vertex's place: the number of the first vertex at its position, so
+// that vertexes on the same spot count as one.
+std::vector<int32_t> PlacesOfVertexes(const LevelView& l) {
+  int bits = 4;
+  while ((size_t(1) << bits) < 2 * size_t(l.numVertexes)) bits++;
+  const size_t size = size_t(1) << bits;
+  std::vector<int32_t> table(size, -1), place(size_t(l.numVertexes));
+  for (int v = 0; v < l.numVertexes; v++) {
+    const Vertex p = l.vertexes[v];
+    const uint32_t key = uint32_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
+    // The product's top bits, which every bit of the position moves.
+    for (size_t h = (key * 0x9E3779B1u) >> (32 - bits);; h = (h + 1) & (size - 1)) {
+      if (table[h] < 0) table[h] = v;
+      const int32_t w = table[h];
+      if (l.vertexes[w].x == p.x && l.vertexes[w].y == p.y) {
+        place[size_t(v)] = w;
+        break;
+      }
+    }
+  }
+  return place;
+}
+
 // A sector's lines close when, going round it with the sector on the right
 // (a front side from start to end, a back side from end to start), every
-// vertex position is left as often as it is reached.
+// vertex position is left as often as it is reached. A sector that does not
+// close is reported once, at the first such position by x and then y.
 void CheckSectorsClose(Checker& c) {
   const LevelView& l = c.level;
-  // Each end as one number, sector, x and y from the top bits down, and
-  // whether the way round leaves it (1) or reaches it (0) in the lowest:
-  // sorted, the ends of a sector come together, by x and y.
-  auto key = [](int sector, MapPoint p, bool leaves) {
-    return uint64_t(sector) << 34 | uint64_t(p.x + 32768) << 17 | uint64_t(p.y + 32768) << 1 |
-           uint64_t(leaves);
-  };
-  std::vector<uint64_t> ends;
-  ends.reserve(4 * size_t(l.numLineDefs));
+  const std::vector<int32_t> place = PlacesOfVertexes(l);
+  // The ends of the ways round each sector, the sectors one after another:
+  // each its place and whether the way leaves it (1) or reaches it (0).
+  std::vector<uint32_t> perSector(size_t(l.numSectors) + 1, 0);
   for (int n = 0; n < l.numLineDefs; n++) {
-    MapPoint a, b;
-    if (!c.Ends(n, a, b) || a == b) continue;
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (!f.valid || f.a == f.b) continue;
+    if (f.front >= 0) perSector[size_t(f.front) + 1] += 2;
+    if (f.back >= 0) perSector[size_t(f.back) + 1] += 2;
+  }
+  for (size_t s = 0; s < size_t(l.numSectors); s++) perSector[s + 1] += perSector[s];
+  std::vector<uint32_t> fill(perSector.begin(), perSector.end() - 1);
+  std::vector<uint32_t> ends(perSector.back());
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (!f.valid || f.a == f.b) continue;
     const LineDef& ld = l.lineDefs[n];
-    if (int s = c.SectorOfSide(ld.sidedef1); s >= 0) {
-      ends.push_back(key(s, a, true));
-      ends.push_back(key(s, b, false));
+    const uint32_t from = uint32_t(place[size_t(ld.start)]), to = uint32_t(place[size_t(ld.end)]);
+    if (f.front >= 0) {
+      ends[fill[size_t(f.front)]++] = from << 1 | 1;
+      ends[fill[size_t(f.front)]++] = to << 1;
     }
-    if (int s = c.SectorOfSide(ld.sidedef2); s >= 0) {
-      ends.push_back(key(s, b, true));
-      ends.push_back(key(s, a, false));
+    if (f.back >= 0) {
+      ends[fill[size_t(f.back)]++] = to << 1 | 1;
+      ends[fill[size_t(f.back)]++] = from << 1;
     }
   }
-  SortNumbers(ends);
-  int reported = -1;
-  for (size_t i = 0; i < ends.size();) {
-    const uint64_t place = ends[i] >> 1;
-    size_t j = i;
-    int sum = 0;
-    for (; j < ends.size() && ends[j] >> 1 == place; j++) sum += ends[j] & 1 ? 1 : -1;
-    const int sector = int(place >> 33);
-    if (sum != 0 && reported != sector) {
-      reported = sector;
-      c.Add(ProblemCheck::SectorNotClosed, {SectorObj(sector)},
-            {int32_t((place >> 16) & 0x1FFFF) - 32768, int32_t(place & 0xFFFF) - 32768});
+  std::vector<int32_t> balance(size_t(l.numVertexes), 0);
+  for (int s = 0; s < l.numSectors; s++) {
+    const uint32_t first = perSector[size_t(s)], last = perSector[size_t(s) + 1];
+    for (uint32_t i = first; i < last; i++) balance[ends[i] >> 1] += ends[i] & 1 ? 1 : -1;
+    int32_t open = -1;  // the first place by x and y that does not balance
+    for (uint32_t i = first; i < last; i++) {
+      const int32_t p = int32_t(ends[i] >> 1);
+      if (balance[size_t(p)] == 0) continue;
+      const Vertex &v = l.vertexes[p], &o = l.vertexes[open < 0 ? p : open];
+      if (open < 0 || v.x < o.x || (v.x == o.x && v.y < o.y)) open = p;
     }
-    i = j;
+    for (uint32_t i = first; i < last; i++) balance[ends[i] >> 1] = 0;
+    if (open >= 0) c.Add(ProblemCheck::SectorNotClosed, {SectorObj(s)}, c.VertexAt(open));
   }
+}
+
+// Checker::boundary: each line's rows in turn, put in order of row and
+// then, keeping that order, of sector.
+void FindBoundaries(Checker& c) {
+  const LevelView& l = c.level;
+  struct Entry {
+    uint32_t sector, row;
+    int32_t line;
+  };
+  std::vector<Entry> entries;
+  for (int n = 0; n < l.numLineDefs; n++) {
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (!f.valid || f.a.y == f.b.y || f.front == f.back) continue;
+    const int r0 = c.BoundaryRow(std::min(f.a.y, f.b.y)),
+              r1 = c.BoundaryRow(std::max(f.a.y, f.b.y));
+    for (int sector : {f.front, f.back})
+      if (sector >= 0)
+        for (int r = r0; r <= r1; r++) entries.push_back({uint32_t(sector), uint32_t(r), n});
+  }
+  // Two stable counting sorts: by row, then by sector.
+  auto sortBy = [&](size_t buckets, auto key, std::vector<uint32_t>& start) {
+    start.assign(buckets + 1, 0);
+    for (const Entry& e : entries) start[key(e) + 1]++;
+    for (size_t k = 0; k < buckets; k++) start[k + 1] += start[k];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<Entry> sorted(entries.size());
+    for (const Entry& e : entries) sorted[fill[key(e)]++] = e;
+    entries.swap(sorted);
+  };
+  std::vector<uint32_t> rowStart;
+  sortBy(
+      size_t(c.grid.rows), [](const Entry& e) { return size_t(e.row); }, rowStart);
+  sortBy(
+      size_t(l.numSectors), [](const Entry& e) { return size_t(e.sector); }, c.boundaryStart);
+  c.boundary.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); i++)
+    c.boundary[i] = uint64_t(entries[i].row) << 32 | uint32_t(entries[i].line);
 }
 
 // Whether (px, py) lies inside the lines of `sector`: a ray along x from it
@@ -491,41 +597,23 @@ void CheckSectorsClose(Checker& c) {
 // each faces, so a line that faces the wrong way misleads it no more than
 // any other. `py` must be off the vertexes' rows, at half units.
 //
-// The ray goes through the grid's cells of its row, and each crossing is
-// counted in the cell whose columns hold its x (the edge cells holding what
-// lies beyond the grid): a line listed in several cells counts once.
-bool InsideSector(Checker& c, int sector, double px, double py) {
-  const LevelView& l = c.level;
-  const LineGrid& g = c.grid;
+// The lines it looks at are the sector's boundary lines of the grid row
+// that holds py (Checker::boundary).
+bool InsideSector(const Checker& c, int sector, double px, double py) {
   const Extent& e = c.sectorExtent[size_t(sector)];
   if (px < e.minX || px > e.maxX || py < e.minY || py > e.maxY) return false;
   const bool right = e.maxX - px <= px - e.minX;
-  const double size = double(int64_t(1) << g.shift);
-  auto column = [&](double x) {
-    return int(std::clamp(std::floor((x - g.originX) / size), 0.0, double(g.columns - 1)));
-  };
-  const int row = int(std::clamp(std::floor((py - g.originY) / size), 0.0, double(g.rows - 1)));
-  const int from = column(right ? px : e.minX), to = column(right ? e.maxX : px);
+  const uint64_t row = uint64_t(c.BoundaryRow(py));
+  const uint64_t* first = c.boundary.data() + c.boundaryStart[size_t(sector)];
+  const uint64_t* last = c.boundary.data() + c.boundaryStart[size_t(sector) + 1];
   bool inside = false;
-  auto cross = [&](int32_t m, double lo, double hi) {
-    if (m >= l.numLineDefs) return;
-    const Checker::LineFacts& f = c.lineFacts[size_t(m)];
-    if (!f.valid) return;
+  for (const uint64_t* at = std::lower_bound(first, last, row << 32); at < last && *at >> 32 == row;
+       at++) {
+    const Checker::LineFacts& f = c.lineFacts[size_t(*at & 0xFFFFFFFF)];
     const MapPoint a = f.a, b = f.b;
-    if ((a.y > py) == (b.y > py)) return;
-    if ((f.front == sector) == (f.back == sector)) return;
+    if ((a.y > py) == (b.y > py)) continue;
     const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-    if (x >= lo && x < hi && (right ? x > px : x < px)) inside = !inside;
-  };
-  for (int col = from; col <= to; col++) {
-    const uint32_t cell = uint32_t(row) * uint32_t(g.columns) + uint32_t(col);
-    const double lo = col == 0 ? -INFINITY : g.originX + col * size;
-    const double hi = col == g.columns - 1 ? INFINITY : g.originX + (col + 1) * size;
-    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
-      cross(g.cellLines[i], lo, hi);
-    if (!g.added.empty())
-      if (auto it = g.added.find(cell); it != g.added.end())
-        for (int32_t m : it->second) cross(m, lo, hi);
+    if (right ? x > px : x < px) inside = !inside;
   }
   return inside;
 }
@@ -601,34 +689,43 @@ std::vector<bool> MovingSectors(const Checker& c) {
 void CheckMissingTextures(Checker& c) {
   const LevelView& l = c.level;
   const std::vector<bool> moves = MovingSectors(c);
-  auto open = [&](int sector) {
-    return moves[size_t(sector)] || l.sectors[sector].ceilh > l.sectors[sector].floorh;
+  // Each sector's flats as numbers, and whether its walls can show.
+  struct Look {
+    uint64_t floor, ceiling;
+    bool open;
   };
+  std::vector<Look> look(size_t(l.numSectors));
+  for (int n = 0; n < l.numSectors; n++) {
+    const Sector& s = l.sectors[n];
+    look[size_t(n)] = {NameNumber(s.floort), NameNumber(s.ceilt),
+                       moves[size_t(n)] || s.ceilh > s.floorh};
+  }
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    const int front = c.SectorOfSide(ld.sidedef1);
-    if (ld.sidedef2 == -1 && front >= 0 && open(front) && NoTexture(l.sideDefs[ld.sidedef1].tex3))
-      c.Add(ProblemCheck::MissingMiddle, {LineObj(n), SideObj(ld.sidedef1)}, c.Middle(n));
-  }
-  for (ProblemCheck check : {ProblemCheck::MissingUpper, ProblemCheck::MissingLower})
-    for (int n = 0; n < l.numLineDefs; n++) {
-      const LineDef& ld = l.lineDefs[n];
-      const int front = c.SectorOfSide(ld.sidedef1), back = c.SectorOfSide(ld.sidedef2);
-      if (front < 0 || back < 0) continue;
-      for (int side : {ld.sidedef1, ld.sidedef2}) {
-        const int ownSector = side == ld.sidedef1 ? front : back;
-        const Sector& own = l.sectors[ownSector];
-        const Sector& other = l.sectors[side == ld.sidedef1 ? back : front];
-        const SideDef& sd = l.sideDefs[side];
-        const bool shows = open(ownSector) &&
-                           (check == ProblemCheck::MissingUpper
-                                ? other.ceilh < own.ceilh && !SameName(own.ceilt, other.ceilt)
-                                : other.floorh > own.floorh && !SameName(own.floort, other.floort));
-        const char* tex = check == ProblemCheck::MissingUpper ? sd.tex1 : sd.tex2;
-        if (shows && NoTexture(tex)) c.Add(check, {LineObj(n), SideObj(side)}, c.Middle(n));
-        if (ld.sidedef1 == ld.sidedef2) break;
-      }
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (f.front < 0) continue;
+    if (ld.sidedef2 == -1) {
+      if (look[size_t(f.front)].open && NoTexture(l.sideDefs[ld.sidedef1].tex3))
+        c.Add(ProblemCheck::MissingMiddle, {LineObj(n), SideObj(ld.sidedef1)}, c.Middle(n));
+      continue;
     }
+    if (f.back < 0) continue;
+    for (int side : {ld.sidedef1, ld.sidedef2}) {
+      const bool isFront = side == ld.sidedef1;
+      const int ownSector = isFront ? f.front : f.back, otherSector = isFront ? f.back : f.front;
+      if (!look[size_t(ownSector)].open) continue;
+      const Sector& own = l.sectors[ownSector];
+      const Sector& other = l.sectors[otherSector];
+      const SideDef& sd = l.sideDefs[side];
+      if (other.ceilh < own.ceilh && NoTexture(sd.tex1) &&
+          look[size_t(ownSector)].ceiling != look[size_t(otherSector)].ceiling)
+        c.Add(ProblemCheck::MissingUpper, {LineObj(n), SideObj(side)}, c.Middle(n));
+      if (other.floorh > own.floorh && NoTexture(sd.tex2) &&
+          look[size_t(ownSector)].floor != look[size_t(otherSector)].floor)
+        c.Add(ProblemCheck::MissingLower, {LineObj(n), SideObj(side)}, c.Middle(n));
+      if (ld.sidedef1 == ld.sidedef2) break;
+    }
+  }
 }
 
 void CheckNames(Checker& c) {
@@ -697,21 +794,36 @@ unsigned GetU16(const std::vector<uint8_t>& b, size_t at) {
   return unsigned(b[at] | (b[at + 1] << 8));
 }
 
+// A node as the walk down the tree uses it: its partition line from (x, y)
+// along (dx, dy), and its children on the right and on the left.
+struct PartitionNode {
+  double x, y, dx, dy;
+  unsigned right, left;
+};
+std::vector<PartitionNode> PartitionNodes(const std::vector<uint8_t>& nodes) {
+  constexpr size_t NodeSize = 28;
+  std::vector<PartitionNode> out(nodes.size() / NodeSize);
+  for (size_t n = 0; n < out.size(); n++) {
+    const size_t at = n * NodeSize;
+    out[n] = {double(Get16(nodes, at)),     double(Get16(nodes, at + 2)),
+              double(Get16(nodes, at + 4)), double(Get16(nodes, at + 6)),
+              GetU16(nodes, at + 24),       GetU16(nodes, at + 26)};
+  }
+  return out;
+}
+
 // The sector the nodes put the point in, as an engine walks them: the
 // partition lines down to a sub-sector, its first segment, that segment's
 // line and side. -1 where a number leads nowhere.
-int SectorByNodes(const std::vector<uint8_t>& nodes, double px, double py) {
-  constexpr size_t NodeSize = 28;
-  const size_t count = nodes.size() / NodeSize;
+int SectorByNodes(const std::vector<PartitionNode>& nodes, double px, double py) {
+  const size_t count = nodes.size();
   unsigned child = count == 0 ? 0x8000u : unsigned(count - 1);
   for (size_t depth = 0; !(child & 0x8000u); depth++) {
     if (child >= count || depth > count) return -1;
-    const size_t at = child * NodeSize;
-    const double x = Get16(nodes, at), y = Get16(nodes, at + 2);
-    const double dx = Get16(nodes, at + 4), dy = Get16(nodes, at + 6);
+    const PartitionNode& node = nodes[child];
     // The right child when the point is on the right of the partition line.
-    const double cross = dx * (py - y) - dy * (px - x);
-    child = GetU16(nodes, at + (cross < 0 ? 24 : 26));
+    const double cross = node.dx * (py - node.y) - node.dy * (px - node.x);
+    child = cross < 0 ? node.right : node.left;
   }
   const int sub = int(child & 0x7FFFu);
   if (sub >= TheLevel.NumSSectors) return -1;
@@ -729,27 +841,42 @@ int SectorByNodes(const std::vector<uint8_t>& nodes, double px, double py) {
 // The nodes against the lines, at points over the level at half units (no
 // ray passes through a vertex) away from every line; one problem for each
 // sector the lines give where the nodes give another, at its first point.
-void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
+// The points go row by row: the lines across each row, in order along it,
+// give each point's sector by the lines in one walk.
+void CheckNodes(Checker& c, const std::vector<uint8_t>& nodeBytes) {
   const LevelView& l = c.level;
   bool any = false;
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
   for (int n = 0; n < l.numLineDefs; n++) {
-    MapPoint a, b;
-    if (!c.Ends(n, a, b)) continue;
-    for (MapPoint p : {a, b}) {
+    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    if (!f.valid) continue;
+    for (MapPoint p : {f.a, f.b}) {
       if (!any) minx = maxx = p.x, miny = maxy = p.y, any = true;
       minx = std::min(minx, double(p.x)), maxx = std::max(maxx, double(p.x));
       miny = std::min(miny, double(p.y)), maxy = std::max(maxy, double(p.y));
     }
   }
   if (!any) return;
+  const std::vector<PartitionNode> nodes = PartitionNodes(nodeBytes);
   const double step =
       std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
   std::vector<bool> reported(size_t(std::max(l.numSectors, 0)), false);
+  std::vector<RowCrossing> across;
   const double first = std::floor(step / 2) + 0.5;  // a whole step keeps the halves
-  for (double y = miny + first; y < maxy; y += step)
+  for (double y = miny + first; y < maxy; y += step) {
+    LinesAcrossRow(c.grid, l, y, across);
+    size_t next = 0;  // the first line across the row to the right of x
     for (double x = minx + first; x < maxx; x += step) {
-      const int byLines = SectorAtPoint(c.grid, l, x, y);
+      while (next < across.size() && across[next].x <= x) next++;
+      int byLines = -1;
+      if (next + 1 < across.size() && across[next + 1].x == across[next].x) {
+        byLines = SectorAtPoint(c.grid, l, x, y);  // a tie: the ray's own order
+      } else if (next < across.size()) {
+        const Checker::LineFacts& f = c.lineFacts[size_t(across[next].line)];
+        const double cross =
+            (double(f.b.x) - f.a.x) * (y - f.a.y) - (double(f.b.y) - f.a.y) * (x - f.a.x);
+        byLines = SectorOfHit(l, {across[next].line, cross < 0});
+      }
       if (byLines < 0 || reported[size_t(byLines)] || SectorByNodes(nodes, x, y) == byLines)
         continue;
       LinesNearBox(c.grid, int32_t(std::floor(x - NodeMargin)), int32_t(std::floor(y - NodeMargin)),
@@ -767,6 +894,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodes) {
       c.Add(ProblemCheck::NodesDisagree, {SectorObj(byLines)},
             {int32_t(std::floor(x)), int32_t(std::floor(y))});
     }
+  }
 }
 
 // Vanilla engines number nodes with 15 bits, and read the blockmap's offsets
@@ -785,22 +913,22 @@ void CheckLimits(Checker& c, const std::vector<uint8_t>& nodes) {
 
 void CheckUnused(Checker& c) {
   const LevelView& l = c.level;
-  std::vector<bool> vertexUsed(size_t(std::max(l.numVertexes, 0)), false);
-  std::vector<bool> sideUsed(size_t(std::max(l.numSideDefs, 0)), false);
-  std::vector<bool> sectorUsed(size_t(std::max(l.numSectors, 0)), false);
+  std::vector<uint8_t> vertexUsed(size_t(l.numVertexes), 0);
+  std::vector<uint8_t> sideUsed(size_t(l.numSideDefs), 0);
+  std::vector<uint8_t> sectorUsed(size_t(l.numSectors), 0);
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
     for (int v : {ld.start, ld.end})
-      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = true;
+      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = 1;
     for (int s : {ld.sidedef1, ld.sidedef2})
-      if (c.ValidSide(s)) sideUsed[size_t(s)] = true;
+      if (c.ValidSide(s)) sideUsed[size_t(s)] = 1;
   }
   // The node builder's split points are vertexes of segments alone.
   for (int n = 0; n < TheLevel.NumSegs; n++)
     for (int v : {TheLevel.Segs[n].start, TheLevel.Segs[n].end})
-      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = true;
+      if (c.ValidVertex(v)) vertexUsed[size_t(v)] = 1;
   for (int n = 0; n < l.numSideDefs; n++)
-    if (c.ValidSector(l.sideDefs[n].sector)) sectorUsed[size_t(l.sideDefs[n].sector)] = true;
+    if (c.ValidSector(l.sideDefs[n].sector)) sectorUsed[size_t(l.sideDefs[n].sector)] = 1;
   for (int n = 0; n < l.numVertexes; n++)
     if (!vertexUsed[size_t(n)]) c.Add(ProblemCheck::UnusedVertex, {VertexObj(n)}, c.VertexAt(n));
   for (int n = 0; n < l.numSideDefs; n++)
@@ -886,10 +1014,10 @@ void CheckTagsAndKeys(Checker& c) {
         landing[size_t(s)] = true;
   }
   for (int n = 0; n < l.numLineDefs; n++) {
-    const LineDef& ld = l.lineDefs[n];
-    for (size_t k = 0; k < std::size(LockedByColour); k++)
-      if (InTable(LockedByColour[k].specials, ld.flags2) && !hasKey[k])
-        c.Add(ProblemCheck::LockedWithoutKey, {LineObj(n)}, c.Middle(n));
+    const int16_t special = l.lineDefs[n].flags2;
+    if (special < 0 || special >= 256 || LockedColourOf[special] < 0) continue;
+    if (!hasKey[size_t(LockedColourOf[special])])
+      c.Add(ProblemCheck::LockedWithoutKey, {LineObj(n)}, c.Middle(n));
   }
   std::vector<bool> tagLanding(65536, false);
   for (int n = 0; n < l.numSectors; n++)
@@ -917,31 +1045,29 @@ std::vector<Problem> CheckLevel() {
   c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
   c.level.numSectors = std::max(c.level.numSectors, 0);
   BuildLineGrid(c.grid, c.level);
-  c.lineFacts.assign(size_t(c.level.numLineDefs), Checker::LineFacts{});
-  for (int n = 0; n < c.level.numLineDefs; n++) {
-    Checker::LineFacts& f = c.lineFacts[size_t(n)];
-    f.valid = c.Ends(n, f.a, f.b);
-    f.front = c.SectorOfSide(c.level.lineDefs[n].sidedef1);
-    f.back = c.SectorOfSide(c.level.lineDefs[n].sidedef2);
-  }
+  // One pass over the lines for what the checks look up line by line.
+  c.lineFacts.resize(size_t(c.level.numLineDefs));
   c.sectorExtent.assign(size_t(c.level.numSectors), Extent{});
-  for (int n = 0; n < c.level.numLineDefs; n++) {
-    MapPoint a, b;
-    if (!c.Ends(n, a, b)) continue;
-    for (int side : {c.level.lineDefs[n].sidedef1, c.level.lineDefs[n].sidedef2})
-      if (int s = c.SectorOfSide(side); s >= 0) {
-        c.sectorExtent[size_t(s)].Take(a);
-        c.sectorExtent[size_t(s)].Take(b);
-      }
-  }
   c.lineOfSide.assign(size_t(c.level.numSideDefs), -1);
   c.lineOfSector.assign(size_t(c.level.numSectors), -1);
-  for (int n = c.level.numLineDefs - 1; n >= 0; n--) {
+  for (int n = 0; n < c.level.numLineDefs; n++) {
     const LineDef& ld = c.level.lineDefs[n];
-    if (c.ValidSide(ld.sidedef2)) c.lineOfSide[size_t(ld.sidedef2)] = n;
-    if (c.ValidSide(ld.sidedef1)) c.lineOfSide[size_t(ld.sidedef1)] = n;
-    if (int s = c.SectorOfSide(ld.sidedef1); s >= 0) c.lineOfSector[size_t(s)] = n;
+    Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    f.a = f.b = {0, 0};
+    f.valid = c.Ends(n, f.a, f.b);
+    f.front = c.SectorOfSide(ld.sidedef1);
+    f.back = c.SectorOfSide(ld.sidedef2);
+    if (f.valid)
+      for (int s : {f.front, f.back})
+        if (s >= 0) {
+          c.sectorExtent[size_t(s)].Take(f.a);
+          c.sectorExtent[size_t(s)].Take(f.b);
+        }
+    for (int side : {ld.sidedef1, ld.sidedef2})
+      if (c.ValidSide(side) && c.lineOfSide[size_t(side)] < 0) c.lineOfSide[size_t(side)] = n;
+    if (f.front >= 0 && c.lineOfSector[size_t(f.front)] < 0) c.lineOfSector[size_t(f.front)] = n;
   }
+  FindBoundaries(c);
   const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
 
   CheckReferences(c);

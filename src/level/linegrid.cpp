@@ -110,7 +110,10 @@ void ForCellsOnSegment(const LineGrid& g, MapPoint a, MapPoint b, Visit visit) {
   }
 }
 
-bool LineEnds(const LevelView& l, int line, MapPoint& a, MapPoint& b) {
+// Whether both of the line's vertexes are in range; then its ends. Looked up
+// for every line a search meets, so kept inline.
+[[gnu::always_inline]] inline bool LineEnds(const LevelView& l, int line, MapPoint& a,
+                                            MapPoint& b) {
   const LineDef& ld = l.lineDefs[line];
   if (ld.start < 0 || ld.start >= l.numVertexes || ld.end < 0 || ld.end >= l.numVertexes)
     return false;
@@ -168,21 +171,27 @@ void BuildLineGrid(LineGrid& g, const LevelView& l) {
   g.rows = ((maxY - minY) >> g.shift) + 1;
   const size_t cells = size_t(g.columns) * size_t(g.rows);
   g.added.clear();
+  // The cells of every line, in line order; then counted by cell and put in
+  // place, each cell's lines in line order.
+  struct Entry {
+    uint32_t cell;
+    int32_t line;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(2 * size_t(std::max(l.numLineDefs, 0)));
   g.cellStart.assign(cells + 1, 0);
-  // Two passes: count each cell's lines, then place them.
   for (int line = 0; line < l.numLineDefs; line++) {
     MapPoint a, b;
     if (LineEnds(l, line, a, b))
-      ForCellsOnSegment(g, a, b, [&](uint32_t c) { g.cellStart[c + 1]++; });
+      ForCellsOnSegment(g, a, b, [&](uint32_t c) {
+        entries.push_back({c, line});
+        g.cellStart[c + 1]++;
+      });
   }
   for (size_t c = 0; c < cells; c++) g.cellStart[c + 1] += g.cellStart[c];
-  g.cellLines.assign(g.cellStart[cells], 0);
+  g.cellLines.resize(entries.size());
   std::vector<uint32_t> fill(g.cellStart.begin(), g.cellStart.end() - 1);
-  for (int line = 0; line < l.numLineDefs; line++) {
-    MapPoint a, b;
-    if (LineEnds(l, line, a, b))
-      ForCellsOnSegment(g, a, b, [&](uint32_t c) { g.cellLines[fill[c]++] = line; });
-  }
+  for (const Entry& e : entries) g.cellLines[fill[e.cell]++] = e.line;
   g.seen.assign(size_t(std::max(l.numLineDefs, 0)), 0);
   g.stamp = 0;
 }
@@ -235,12 +244,53 @@ RayHit FirstLineToTheRight(const LineGrid& g, const LevelView& l, double px, dou
   return hit;
 }
 
-int SectorAtPoint(const LineGrid& g, const LevelView& l, double px, double py) {
-  const RayHit hit = FirstLineToTheRight(g, l, px, py);
+void LinesAcrossRow(const LineGrid& g, const LevelView& l, double py,
+                    std::vector<RowCrossing>& out) {
+  out.clear();
+  const int row = RowOf(g, py);
+  const double size = double(int64_t(1) << g.shift);
+  // A line listed in several cells of the row is taken in the one whose
+  // columns hold its crossing (the edge cells holding what lies beyond).
+  for (int c = 0; c < g.columns; c++) {
+    const double lo = c == 0 ? -std::numeric_limits<double>::infinity() : g.originX + c * size;
+    const double hi =
+        c == g.columns - 1 ? std::numeric_limits<double>::infinity() : g.originX + (c + 1) * size;
+    const uint32_t cell = uint32_t(row) * uint32_t(g.columns) + uint32_t(c);
+    const int32_t* lines = g.cellLines.data() + g.cellStart[cell];
+    const size_t count = g.cellStart[cell + 1] - g.cellStart[cell];
+    const std::vector<int32_t>* added = nullptr;
+    if (!g.added.empty())
+      if (auto it = g.added.find(cell); it != g.added.end()) added = &it->second;
+    for (size_t i = 0; i < count + (added ? added->size() : 0); i++) {
+      const int32_t line = i < count ? lines[i] : (*added)[i - count];
+      MapPoint a, b;
+      if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) continue;
+      if ((a.y > py) == (b.y > py)) continue;
+      const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      if (x >= lo && x < hi) out.push_back({x, line});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const RowCrossing& p, const RowCrossing& q) {
+    return p.x != q.x ? p.x < q.x : p.line < q.line;
+  });
+  // A line added twice to a cell, or listed as built and added again, is
+  // taken once.
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const RowCrossing& p, const RowCrossing& q) {
+                          return p.x == q.x && p.line == q.line;
+                        }),
+            out.end());
+}
+
+int SectorOfHit(const LevelView& l, RayHit hit) {
   if (hit.line < 0) return -1;
   const LineDef& ld = l.lineDefs[hit.line];
   const int side = hit.front ? ld.sidedef1 : ld.sidedef2;
   if (side < 0 || side >= l.numSideDefs) return -1;
   const int sector = l.sideDefs[side].sector;
   return sector >= 0 && sector < l.numSectors ? sector : -1;
+}
+
+int SectorAtPoint(const LineGrid& g, const LevelView& l, double px, double py) {
+  return SectorOfHit(l, FirstLineToTheRight(g, l, px, py));
 }

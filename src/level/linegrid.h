@@ -105,6 +105,22 @@ struct RayHit {
 };
 RayHit FirstLineToTheRight(const LineGrid& grid, const LevelView& level, double px, double py);
 
+// The lines that the horizontal line at height py crosses, each once, with
+// where: those whose ends lie on either side of it, as FirstLineToTheRight
+// counts them, in ascending x (then line). A walk along it gives each point's
+// first line to the right at once; two lines at the same x are a tie that
+// FirstLineToTheRight settles by its own order.
+struct RowCrossing {
+  double x;
+  int32_t line;
+};
+void LinesAcrossRow(const LineGrid& grid, const LevelView& level, double py,
+                    std::vector<RowCrossing>& out);
+
+// The sector of the side of `hit.line` that the point faces, as SectorAtPoint
+// gives it; -1 for no line, a missing side, a side or sector out of range.
+int SectorOfHit(const LevelView& level, RayHit hit);
+
 // The sector the lines put the point (px, py) in: the sector of the side of
 // the first line to its right that faces it; -1 when there is none (outside
 // the level, a missing side, a side or sector number out of range).
