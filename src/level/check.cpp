@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "level/level.h"
@@ -175,37 +179,44 @@ struct Extent {
   }
 };
 
-// The check under way: the level, its grid and the problems found.
-struct Checker {
+// Each line's ends and the sectors of its sides, looked up once for the
+// checks that go over the same lines again and again.
+struct LineFacts {
+  MapPoint a{0, 0}, b{0, 0};
+  int front = -1, back = -1;  // SectorOfSide of its sides
+  bool valid = false;         // both vertexes in range
+};
+
+// What the checks look up, made before they run and only read while they
+// run: the level, its grid of lines, each line's facts, the extent of the
+// lines of each sector, and the line by which the editor finds each side and
+// sector (the first line with that side, the first whose front side is in
+// that sector; -1: none).
+struct LevelFacts {
   LevelView level;
   LineGrid grid;
+  std::vector<LineFacts> lineFacts;
+  std::vector<Extent> sectorExtent;
+  std::vector<int> lineOfSide, lineOfSector;
+};
+
+// A check under way: the facts it reads and the problems it finds. Checks
+// that run side by side each have their own.
+struct Checker {
+  explicit Checker(const LevelFacts& facts)
+      : level(facts.level),
+        grid(facts.grid),
+        lineFacts(facts.lineFacts),
+        sectorExtent(facts.sectorExtent),
+        lineOfSide(facts.lineOfSide),
+        lineOfSector(facts.lineOfSector) {}
+  const LevelView& level;
+  const LineGrid& grid;
+  const std::vector<LineFacts>& lineFacts;
+  const std::vector<Extent>& sectorExtent;
+  const std::vector<int>&lineOfSide, &lineOfSector;
   std::vector<Problem> problems;
   std::vector<int32_t> near;  // scratch for the grid's searches
-  // The extent of the lines of each sector.
-  std::vector<Extent> sectorExtent;
-  // Each line's ends and the sectors of its sides, looked up once for the
-  // rays that go over the same lines again and again.
-  struct LineFacts {
-    MapPoint a{0, 0}, b{0, 0};
-    int front = -1, back = -1;  // SectorOfSide of its sides
-    bool valid = false;         // both vertexes in range
-  };
-  std::vector<LineFacts> lineFacts;
-
-  // The lines that have a sector on one side only and are not level, by
-  // sector (boundaryStart gives each sector's first) and then by the rows
-  // of the grid their ends span: each as its row and line, row << 32 | line,
-  // ascending within its sector.
-  std::vector<uint32_t> boundaryStart;
-  std::vector<uint64_t> boundary;
-  int BoundaryRow(double y) const {
-    const double r = std::floor((y - grid.originY) / double(int64_t(1) << grid.shift));
-    return int(std::clamp(r, 0.0, double(grid.rows - 1)));
-  }
-
-  // The line by which the editor finds each side and sector: the first line
-  // with that side, the first whose front side is in that sector; -1: none.
-  std::vector<int> lineOfSide, lineOfSector;
 
   void Add(ProblemCheck check, std::initializer_list<ProblemObject> objects, MapPoint at = NoPlace,
            const char* detail = "") {
@@ -339,11 +350,11 @@ void CheckReferences(Checker& c) {
     if (l.lineDefs[n].sidedef1 == -1) c.Add(ProblemCheck::NoFrontSide, {LineObj(n)}, c.Middle(n));
 }
 
-void CheckGeometry(Checker& c) {
+void CheckVertexes(Checker& c) {
   const LevelView& l = c.level;
   // Zero length.
   for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     if (f.valid && f.a == f.b) c.Add(ProblemCheck::ZeroLength, {LineObj(n)}, f.a);
   }
   // The same two vertexes: the lines by their lower vertex, in line order;
@@ -394,15 +405,24 @@ void CheckGeometry(Checker& c) {
       }
     }
   }
-  // Crossings: the lines of each cell of the grid against each other (a line
-  // is listed in every cell it passes through, so two lines that meet share
-  // a cell), each pair reported once, from its lower line. A pair on the
-  // same two vertexes is reported above.
-  struct Crossing {
-    int n, m;
-    MapPoint at;
-  };
+}
+
+// Two lines that cross, and where.
+struct Crossing {
+  int n, m;
+  MapPoint at;
+};
+
+// The crossings in the cells of the grid from `firstCell` up to `endCell`:
+// each pair of lines that meet but at an end of both, from its lower line,
+// once for every cell that finds it.
+std::vector<Crossing> FindCrossings(const Checker& c, size_t firstCell, size_t endCell) {
+  const LevelView& l = c.level;
   std::vector<Crossing> crossings;
+  // The lines of each cell against each other: a line is listed in every
+  // cell it passes through, so two lines that meet share a cell. A pair on
+  // the same two vertexes is CheckVertexes's.
+  //
   // Each line's extent; line -1 for one left out (a vertex out of range,
   // zero length).
   struct Box {
@@ -411,7 +431,7 @@ void CheckGeometry(Checker& c) {
   };
   std::vector<Box> boxes(size_t(l.numLineDefs));
   for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     boxes[size_t(n)] = {std::min(f.a.x, f.b.x), std::max(f.a.x, f.b.x), std::min(f.a.y, f.b.y),
                         std::max(f.a.y, f.b.y), f.valid && !(f.a == f.b) ? n : -1};
   }
@@ -420,7 +440,7 @@ void CheckGeometry(Checker& c) {
   // tested with its lower line first, whichever cell finds it.
   const LineGrid& g = c.grid;
   std::vector<Box> byX;
-  for (size_t cell = 0; cell + 1 < g.cellStart.size(); cell++) {
+  for (size_t cell = firstCell; cell < endCell; cell++) {
     byX.clear();
     for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
       const Box& box = boxes[size_t(g.cellLines[i])];
@@ -441,11 +461,11 @@ void CheckGeometry(Checker& c) {
         if (bj.minX > bi.maxX) break;  // and so are all after it
         if (bj.minY > bi.maxY || bj.maxY < bi.minY) continue;
         const int n = std::min(bi.line, bj.line), m = std::max(bi.line, bj.line);
-        const Checker::LineFacts& fn = c.lineFacts[size_t(n)];
-        const Checker::LineFacts& fm = c.lineFacts[size_t(m)];
+        const LineFacts& fn = c.lineFacts[size_t(n)];
+        const LineFacts& fm = c.lineFacts[size_t(m)];
         const MapPoint a = fn.a, b = fn.b, p = fm.a, q = fm.b;
         // Lines with an end in common meet only there, unless they run
-        // along one line (those on the same two vertexes are reported above).
+        // along one line (those on the same two vertexes are CheckVertexes's).
         if (a == p || b == p) {
           if (Orient(a, b, q) != 0) continue;
         } else if (a == q || b == q) {
@@ -471,6 +491,11 @@ void CheckGeometry(Checker& c) {
       }
     }
   }
+  return crossings;
+}
+
+// The crossings of the lists that FindCrossings gave, each pair once.
+void AddCrossings(Checker& c, std::vector<Crossing>& crossings) {
   std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
     return x.n != y.n ? x.n < y.n : x.m < y.m;
   });
@@ -514,7 +539,7 @@ void CheckSectorsClose(Checker& c) {
   // each its place and whether the way leaves it (1) or reaches it (0).
   std::vector<uint32_t> perSector(size_t(l.numSectors) + 1, 0);
   for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     if (!f.valid || f.a == f.b) continue;
     if (f.front >= 0) perSector[size_t(f.front) + 1] += 2;
     if (f.back >= 0) perSector[size_t(f.back) + 1] += 2;
@@ -523,7 +548,7 @@ void CheckSectorsClose(Checker& c) {
   std::vector<uint32_t> fill(perSector.begin(), perSector.end() - 1);
   std::vector<uint32_t> ends(perSector.back());
   for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     if (!f.valid || f.a == f.b) continue;
     const LineDef& ld = l.lineDefs[n];
     const uint32_t from = uint32_t(place[size_t(ld.start)]), to = uint32_t(place[size_t(ld.end)]);
@@ -552,42 +577,71 @@ void CheckSectorsClose(Checker& c) {
   }
 }
 
-// Checker::boundary: each line's rows in turn, put in order of row and
-// then, keeping that order, of sector.
-void FindBoundaries(Checker& c) {
-  const LevelView& l = c.level;
-  struct Entry {
-    uint32_t sector, row;
-    int32_t line;
+// The lines that have a sector on one side only and are not level, by
+// sector and by the rows their ends span: a slot for each row of
+// each sector's extent, the slots of a sector one after another from
+// rowSlot[sector] for its row firstRow[sector]; each slot's lines from
+// slotStart[slot], as their ends.
+struct SectorBoundaries {
+  struct Line {
+    int16_t ax, ay, bx, by;
   };
-  std::vector<Entry> entries;
-  for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
-    if (!f.valid || f.a.y == f.b.y || f.front == f.back) continue;
-    const int r0 = c.BoundaryRow(std::min(f.a.y, f.b.y)),
-              r1 = c.BoundaryRow(std::max(f.a.y, f.b.y));
-    for (int sector : {f.front, f.back})
-      if (sector >= 0)
-        for (int r = r0; r <= r1; r++) entries.push_back({uint32_t(sector), uint32_t(r), n});
+  int32_t originY = 0;
+  int shift = 0, rows = 1;
+  std::vector<uint32_t> rowSlot, slotStart;
+  std::vector<int32_t> firstRow;
+  std::vector<Line> lines;
+  int RowOf(double y) const {
+    const double r = std::floor((y - originY) / double(int64_t(1) << shift));
+    return int(std::clamp(r, 0.0, double(rows - 1)));
   }
-  // Two stable counting sorts: by row, then by sector.
-  auto sortBy = [&](size_t buckets, auto key, std::vector<uint32_t>& start) {
-    start.assign(buckets + 1, 0);
-    for (const Entry& e : entries) start[key(e) + 1]++;
-    for (size_t k = 0; k < buckets; k++) start[k + 1] += start[k];
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    std::vector<Entry> sorted(entries.size());
-    for (const Entry& e : entries) sorted[fill[key(e)]++] = e;
-    entries.swap(sorted);
+};
+
+// The slots counted, then filled, line by line.
+SectorBoundaries FindBoundaries(const Checker& c) {
+  const LevelView& l = c.level;
+  SectorBoundaries b;
+  // Rows of 128 units or more over the sectors' extents, at most 512.
+  int32_t minY = INT32_MAX, maxY = INT32_MIN;
+  for (const Extent& e : c.sectorExtent)
+    if (e.minY <= e.maxY) minY = std::min(minY, e.minY), maxY = std::max(maxY, e.maxY);
+  if (minY > maxY) minY = maxY = 0;
+  b.originY = minY;
+  b.shift = 7;
+  while (((maxY - minY) >> b.shift) >= 512) b.shift++;
+  b.rows = ((maxY - minY) >> b.shift) + 1;
+  const size_t sectors = size_t(l.numSectors);
+  b.rowSlot.assign(sectors + 1, 0);
+  b.firstRow.assign(sectors, 0);
+  for (size_t s = 0; s < sectors; s++) {
+    const Extent& e = c.sectorExtent[s];
+    const bool used = e.minY <= e.maxY;
+    b.firstRow[s] = used ? b.RowOf(e.minY) : 0;
+    b.rowSlot[s + 1] = b.rowSlot[s] + uint32_t(used ? b.RowOf(e.maxY) - b.firstRow[s] + 1 : 0);
+  }
+  b.slotStart.assign(size_t(b.rowSlot[sectors]) + 1, 0);
+  // Calls `take(slot, line facts)` for every slot of every boundary line.
+  auto forSlots = [&](auto take) {
+    for (int n = 0; n < l.numLineDefs; n++) {
+      const LineFacts& f = c.lineFacts[size_t(n)];
+      if (!f.valid || f.a.y == f.b.y || f.front == f.back) continue;
+      const int r0 = b.RowOf(std::min(f.a.y, f.b.y)), r1 = b.RowOf(std::max(f.a.y, f.b.y));
+      for (int sector : {f.front, f.back})
+        if (sector >= 0) {
+          const uint32_t first =
+              b.rowSlot[size_t(sector)] + uint32_t(r0 - b.firstRow[size_t(sector)]);
+          for (uint32_t slot = first; slot <= first + uint32_t(r1 - r0); slot++) take(slot, f);
+        }
+    }
   };
-  std::vector<uint32_t> rowStart;
-  sortBy(
-      size_t(c.grid.rows), [](const Entry& e) { return size_t(e.row); }, rowStart);
-  sortBy(
-      size_t(l.numSectors), [](const Entry& e) { return size_t(e.sector); }, c.boundaryStart);
-  c.boundary.resize(entries.size());
-  for (size_t i = 0; i < entries.size(); i++)
-    c.boundary[i] = uint64_t(entries[i].row) << 32 | uint32_t(entries[i].line);
+  forSlots([&](uint32_t slot, const LineFacts&) { b.slotStart[slot + 1]++; });
+  for (size_t k = 0; k + 1 < b.slotStart.size(); k++) b.slotStart[k + 1] += b.slotStart[k];
+  b.lines.resize(b.slotStart.back());
+  std::vector<uint32_t> fill(b.slotStart.begin(), b.slotStart.end() - 1);
+  forSlots([&](uint32_t slot, const LineFacts& f) {
+    b.lines[fill[slot]++] = {int16_t(f.a.x), int16_t(f.a.y), int16_t(f.b.x), int16_t(f.b.y)};
+  });
+  return b;
 }
 
 // Whether (px, py) lies inside the lines of `sector`: a ray along x from it
@@ -597,22 +651,20 @@ void FindBoundaries(Checker& c) {
 // each faces, so a line that faces the wrong way misleads it no more than
 // any other. `py` must be off the vertexes' rows, at half units.
 //
-// The lines it looks at are the sector's boundary lines of the grid row
-// that holds py (Checker::boundary).
-bool InsideSector(const Checker& c, int sector, double px, double py) {
+// The lines it looks at are the sector's boundary lines of the row that
+// holds py.
+bool InsideSector(const Checker& c, const SectorBoundaries& b, int sector, double px, double py) {
   const Extent& e = c.sectorExtent[size_t(sector)];
   if (px < e.minX || px > e.maxX || py < e.minY || py > e.maxY) return false;
   const bool right = e.maxX - px <= px - e.minX;
-  const uint64_t row = uint64_t(c.BoundaryRow(py));
-  const uint64_t* first = c.boundary.data() + c.boundaryStart[size_t(sector)];
-  const uint64_t* last = c.boundary.data() + c.boundaryStart[size_t(sector) + 1];
+  const uint32_t slot =
+      b.rowSlot[size_t(sector)] + uint32_t(b.RowOf(py) - b.firstRow[size_t(sector)]);
   bool inside = false;
-  for (const uint64_t* at = std::lower_bound(first, last, row << 32); at < last && *at >> 32 == row;
-       at++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(*at & 0xFFFFFFFF)];
-    const MapPoint a = f.a, b = f.b;
-    if ((a.y > py) == (b.y > py)) continue;
-    const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+  for (uint32_t i = b.slotStart[slot]; i < b.slotStart[slot + 1]; i++) {
+    const SectorBoundaries::Line& line = b.lines[i];
+    if ((line.ay > py) == (line.by > py)) continue;
+    const double x =
+        line.ax + (py - line.ay) * (double(line.bx) - line.ax) / (double(line.by) - line.ay);
     if (right ? x > px : x < px) inside = !inside;
   }
   return inside;
@@ -624,6 +676,7 @@ bool InsideSector(const Checker& c, int sector, double px, double py) {
 // vertex has a whole y).
 void CheckFacing(Checker& c) {
   const LevelView& l = c.level;
+  const SectorBoundaries boundaries = FindBoundaries(c);
   constexpr double Nudge = 0.25;
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
@@ -648,7 +701,7 @@ void CheckFacing(Checker& c) {
       fy = by = y;
     }
     // The point behind is looked at only when the one in front is outside.
-    if (!InsideSector(c, sector, fx, fy) && InsideSector(c, sector, bx, by))
+    if (!InsideSector(c, boundaries, sector, fx, fy) && InsideSector(c, boundaries, sector, bx, by))
       c.Add(ProblemCheck::FacesAway, {LineObj(n)}, c.Middle(n));
   }
 }
@@ -702,7 +755,7 @@ void CheckMissingTextures(Checker& c) {
   }
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     if (f.front < 0) continue;
     if (ld.sidedef2 == -1) {
       if (look[size_t(f.front)].open && NoTexture(l.sideDefs[ld.sidedef1].tex3))
@@ -848,7 +901,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodeBytes) {
   bool any = false;
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
   for (int n = 0; n < l.numLineDefs; n++) {
-    const Checker::LineFacts& f = c.lineFacts[size_t(n)];
+    const LineFacts& f = c.lineFacts[size_t(n)];
     if (!f.valid) continue;
     for (MapPoint p : {f.a, f.b}) {
       if (!any) minx = maxx = p.x, miny = maxy = p.y, any = true;
@@ -872,7 +925,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodeBytes) {
       if (next + 1 < across.size() && across[next + 1].x == across[next].x) {
         byLines = SectorAtPoint(c.grid, l, x, y);  // a tie: the ray's own order
       } else if (next < across.size()) {
-        const Checker::LineFacts& f = c.lineFacts[size_t(across[next].line)];
+        const LineFacts& f = c.lineFacts[size_t(across[next].line)];
         const double cross =
             (double(f.b.x) - f.a.x) * (y - f.a.y) - (double(f.b.y) - f.a.y) * (x - f.a.x);
         byLines = SectorOfHit(l, {across[next].line, cross < 0});
@@ -1030,6 +1083,37 @@ void CheckTagsAndKeys(Checker& c) {
   }
 }
 
+// Runs the jobs at once, the first on this thread and each other on a
+// thread of its own, and returns when all have ended. A job that ends in an
+// exception (a fatal error, where it unwinds) has it thrown again here, once
+// all have ended. Where a thread cannot be started, its job runs here.
+void RunSideBySide(std::initializer_list<std::function<void()>> jobs) {
+  std::vector<std::exception_ptr> failed(jobs.size());
+  std::vector<std::thread> threads;
+  auto run = [&](size_t k, const std::function<void()>& job) {
+    try {
+      job();
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
+  std::vector<size_t> here;  // the jobs whose thread could not be started
+  size_t k = 0;
+  for (const std::function<void()>& job : jobs) {
+    if (k > 0) try {
+        threads.emplace_back(run, k, std::cref(job));
+      } catch (const std::system_error&) {
+        here.push_back(k);
+      }
+    k++;
+  }
+  here.insert(here.begin(), 0);
+  for (size_t job : here) run(job, jobs.begin()[job]);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+}
+
 }  // namespace
 
 ProblemKind KindOfCheck(ProblemCheck check) { return Checks[static_cast<size_t>(check)].kind; }
@@ -1037,53 +1121,88 @@ ProblemKind KindOfCheck(ProblemCheck check) { return Checks[static_cast<size_t>(
 const char* ProblemText(ProblemCheck check) { return Checks[static_cast<size_t>(check)].text; }
 
 std::vector<Problem> CheckLevel() {
-  Checker c;
-  c.level = ViewOfLoadedLevel();
+  LevelFacts facts;
+  LevelView& level = facts.level;
+  level = ViewOfLoadedLevel();
   // Counts below 0 hold no records.
-  c.level.numVertexes = std::max(c.level.numVertexes, 0);
-  c.level.numLineDefs = std::max(c.level.numLineDefs, 0);
-  c.level.numSideDefs = std::max(c.level.numSideDefs, 0);
-  c.level.numSectors = std::max(c.level.numSectors, 0);
-  BuildLineGrid(c.grid, c.level);
+  level.numVertexes = std::max(level.numVertexes, 0);
+  level.numLineDefs = std::max(level.numLineDefs, 0);
+  level.numSideDefs = std::max(level.numSideDefs, 0);
+  level.numSectors = std::max(level.numSectors, 0);
   // One pass over the lines for what the checks look up line by line.
-  c.lineFacts.resize(size_t(c.level.numLineDefs));
-  c.sectorExtent.assign(size_t(c.level.numSectors), Extent{});
-  c.lineOfSide.assign(size_t(c.level.numSideDefs), -1);
-  c.lineOfSector.assign(size_t(c.level.numSectors), -1);
-  for (int n = 0; n < c.level.numLineDefs; n++) {
-    const LineDef& ld = c.level.lineDefs[n];
-    Checker::LineFacts& f = c.lineFacts[size_t(n)];
+  const Checker look(facts);
+  facts.lineFacts.resize(size_t(level.numLineDefs));
+  facts.sectorExtent.assign(size_t(level.numSectors), Extent{});
+  facts.lineOfSide.assign(size_t(level.numSideDefs), -1);
+  facts.lineOfSector.assign(size_t(level.numSectors), -1);
+  for (int n = 0; n < level.numLineDefs; n++) {
+    const LineDef& ld = level.lineDefs[n];
+    LineFacts& f = facts.lineFacts[size_t(n)];
     f.a = f.b = {0, 0};
-    f.valid = c.Ends(n, f.a, f.b);
-    f.front = c.SectorOfSide(ld.sidedef1);
-    f.back = c.SectorOfSide(ld.sidedef2);
+    f.valid = look.Ends(n, f.a, f.b);
+    f.front = look.SectorOfSide(ld.sidedef1);
+    f.back = look.SectorOfSide(ld.sidedef2);
     if (f.valid)
       for (int s : {f.front, f.back})
         if (s >= 0) {
-          c.sectorExtent[size_t(s)].Take(f.a);
-          c.sectorExtent[size_t(s)].Take(f.b);
+          facts.sectorExtent[size_t(s)].Take(f.a);
+          facts.sectorExtent[size_t(s)].Take(f.b);
         }
     for (int side : {ld.sidedef1, ld.sidedef2})
-      if (c.ValidSide(side) && c.lineOfSide[size_t(side)] < 0) c.lineOfSide[size_t(side)] = n;
-    if (f.front >= 0 && c.lineOfSector[size_t(f.front)] < 0) c.lineOfSector[size_t(f.front)] = n;
+      if (look.ValidSide(side) && facts.lineOfSide[size_t(side)] < 0)
+        facts.lineOfSide[size_t(side)] = n;
+    if (f.front >= 0 && facts.lineOfSector[size_t(f.front)] < 0)
+      facts.lineOfSector[size_t(f.front)] = n;
   }
-  FindBoundaries(c);
-  const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
 
-  CheckReferences(c);
-  CheckGeometry(c);
-  CheckSectorsClose(c);
-  CheckFacing(c);
-  CheckTwoSidedFlag(c);
-  CheckMissingTextures(c);
-  CheckNames(c);
-  CheckThingTypes(c);
-  CheckNodes(c, nodes);
-  CheckLimits(c, nodes);
-  CheckUnused(c);
-  CheckThingPlaces(c);
-  CheckTagsAndKeys(c);
-
+  // The checks in groups side by side, each group with its own list: those
+  // that need no grid of lines while it is built, then those that do. Only
+  // the nodes' group reads the level's files.
+  Checker references(facts), names(facts), closing(facts), facing(facts);
+  Checker crossingsLow(facts), crossingsHigh(facts), nodeCheck(facts), things(facts);
+  std::vector<Crossing> low, high;
+  RunSideBySide(
+      {[&] {
+         BuildLineGrid(facts.grid, level);
+         // The crossings in two halves of the grid's cells, by the
+         // lines they list.
+         const std::vector<uint32_t>& start = facts.grid.cellStart;
+         const size_t cells = start.size() - 1;
+         const size_t middle =
+             size_t(std::lower_bound(start.begin(), start.end(), start.back() / 2) - start.begin());
+         RunSideBySide(
+             {[&] { low = FindCrossings(crossingsLow, 0, std::min(middle, cells)); },
+              [&] { high = FindCrossings(crossingsHigh, std::min(middle, cells), cells); },
+              [&] {
+                const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
+                CheckNodes(nodeCheck, nodes);
+                CheckLimits(nodeCheck, nodes);
+              },
+              [&] {
+                CheckThingPlaces(things);
+                CheckTagsAndKeys(things);
+              }});
+       },
+       [&] {
+         CheckReferences(references);
+         CheckVertexes(references);
+         CheckTwoSidedFlag(references);
+         CheckMissingTextures(references);
+       },
+       [&] {
+         CheckNames(names);
+         CheckThingTypes(names);
+         CheckUnused(names);
+       },
+       [&] { CheckSectorsClose(closing); }, [&] { CheckFacing(facing); }});
+  low.insert(low.end(), high.begin(), high.end());
+  AddCrossings(crossingsLow, low);
+  // Each check's problems come from one group, in the order it found them:
+  // the sort below gives the same list whatever order the groups' lists are
+  // joined in.
+  Checker& c = references;
+  for (Checker* group : {&names, &closing, &facing, &crossingsLow, &nodeCheck, &things})
+    c.problems.insert(c.problems.end(), group->problems.begin(), group->problems.end());
   std::stable_sort(c.problems.begin(), c.problems.end(), [](const Problem& p, const Problem& q) {
     if (p.check != q.check) return p.check < q.check;
     for (int i = 0; i < 2; i++) {

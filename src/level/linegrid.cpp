@@ -122,33 +122,23 @@ void ForCellsOnSegment(const LineGrid& g, MapPoint a, MapPoint b, Visit visit) {
   return true;
 }
 
-// Starts a search that gives each line once.
-uint32_t NewStamp(const LineGrid& g) {
-  if (++g.stamp == 0) {
-    std::fill(g.seen.begin(), g.seen.end(), 0);
-    g.stamp = 1;
-  }
-  return g.stamp;
-}
-
-// Calls `take(line)` for each line of the cell not yet given in this search:
-// the lines as built, then those added.
+// Calls `take(line)` for each line of the cell: the lines as built, then
+// those added.
 template <class Take>
-void ForNewLinesOfCell(const LineGrid& g, uint32_t cell, uint32_t stamp, Take take) {
-  auto once = [&](int32_t line) {
-    if (size_t(line) >= g.seen.size()) g.seen.resize(size_t(line) + 1, 0);
-    if (g.seen[size_t(line)] == stamp) return;
-    g.seen[size_t(line)] = stamp;
-    take(line);
-  };
-  for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) once(g.cellLines[i]);
+void ForLinesOfCell(const LineGrid& g, uint32_t cell, Take take) {
+  for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) take(g.cellLines[i]);
   if (!g.added.empty())
     if (auto it = g.added.find(cell); it != g.added.end())
-      for (int32_t line : it->second) once(line);
+      for (int32_t line : it->second) take(line);
 }
 
-void Collect(const LineGrid& g, uint32_t cell, uint32_t stamp, std::vector<int32_t>& out) {
-  ForNewLinesOfCell(g, cell, stamp, [&](int32_t line) { out.push_back(line); });
+// The lines of the cells, each once, ascending.
+void Collect(const LineGrid& g, uint32_t cell, std::vector<int32_t>& out) {
+  ForLinesOfCell(g, cell, [&](int32_t line) { out.push_back(line); });
+}
+void EachOnce(std::vector<int32_t>& out) {
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace
@@ -192,8 +182,6 @@ void BuildLineGrid(LineGrid& g, const LevelView& l) {
   g.cellLines.resize(entries.size());
   std::vector<uint32_t> fill(g.cellStart.begin(), g.cellStart.end() - 1);
   for (const Entry& e : entries) g.cellLines[fill[e.cell]++] = e.line;
-  g.seen.assign(size_t(std::max(l.numLineDefs, 0)), 0);
-  g.stamp = 0;
 }
 
 void AddLineToGrid(LineGrid& g, int line, MapPoint a, MapPoint b) {
@@ -203,20 +191,17 @@ void AddLineToGrid(LineGrid& g, int line, MapPoint a, MapPoint b) {
 void LinesNearBox(const LineGrid& g, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
                   std::vector<int32_t>& out) {
   out.clear();
-  const uint32_t stamp = NewStamp(g);
   const int c0 = ColumnOf(g, int64_t(minX)), c1 = ColumnOf(g, int64_t(maxX));
   const int r0 = RowOf(g, int64_t(minY)), r1 = RowOf(g, int64_t(maxY));
   for (int r = r0; r <= r1; r++)
-    for (int c = c0; c <= c1; c++)
-      Collect(g, uint32_t(r) * uint32_t(g.columns) + uint32_t(c), stamp, out);
-  std::sort(out.begin(), out.end());
+    for (int c = c0; c <= c1; c++) Collect(g, uint32_t(r) * uint32_t(g.columns) + uint32_t(c), out);
+  EachOnce(out);
 }
 
 void LinesNearSegment(const LineGrid& g, MapPoint a, MapPoint b, std::vector<int32_t>& out) {
   out.clear();
-  const uint32_t stamp = NewStamp(g);
-  ForCellsOnSegment(g, a, b, [&](uint32_t c) { Collect(g, c, stamp, out); });
-  std::sort(out.begin(), out.end());
+  ForCellsOnSegment(g, a, b, [&](uint32_t c) { Collect(g, c, out); });
+  EachOnce(out);
 }
 
 RayHit FirstLineToTheRight(const LineGrid& g, const LevelView& l, double px, double py) {
@@ -224,19 +209,19 @@ RayHit FirstLineToTheRight(const LineGrid& g, const LevelView& l, double px, dou
   double best = std::numeric_limits<double>::infinity();
   const int row = RowOf(g, py);
   const double size = double(int64_t(1) << g.shift);
-  const uint32_t stamp = NewStamp(g);
+  // A line listed in several cells may be met more than once: it gives the
+  // same crossing, which is no nearer the second time.
   for (int c = ColumnOf(g, px); c < g.columns; c++) {
-    ForNewLinesOfCell(
-        g, uint32_t(row) * uint32_t(g.columns) + uint32_t(c), stamp, [&](int32_t line) {
-          MapPoint a, b;
-          if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) return;
-          if ((a.y > py) == (b.y > py)) return;
-          const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-          if (x <= px || x >= best) return;
-          best = x;
-          const double cross = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
-          hit = {line, cross < 0};
-        });
+    ForLinesOfCell(g, uint32_t(row) * uint32_t(g.columns) + uint32_t(c), [&](int32_t line) {
+      MapPoint a, b;
+      if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) return;
+      if ((a.y > py) == (b.y > py)) return;
+      const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      if (x <= px || x >= best) return;
+      best = x;
+      const double cross = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+      hit = {line, cross < 0};
+    });
     // A crossing inside this column is nearer than any in the next; the
     // last column also holds whatever lies beyond the grid.
     if (hit.line >= 0 && best < g.originX + (c + 1) * size) break;

@@ -66,7 +66,8 @@ double DistanceToSegment(double px, double py, MapPoint a, MapPoint b);
 // The grid: square cells of 2^shift map units over the level's extent when it
 // was built, at most 512 a side. A line is listed in every cell it passes
 // through; lines and searches beyond the extent use the edge cells, so the
-// grid stays right, if slower, when lines are added outside it.
+// grid stays right, if slower, when lines are added outside it. A search only
+// reads the grid: searches may run on several threads at once.
 struct LineGrid {
   int32_t originX = 0, originY = 0;
   int shift = 7;
@@ -75,9 +76,6 @@ struct LineGrid {
   std::vector<int32_t> cellLines;   // the lines of each cell, as built
   // Lines added since it was built, by cell.
   std::unordered_map<uint32_t, std::vector<int32_t>> added;
-  // For giving each line once from a search.
-  mutable std::vector<uint32_t> seen;
-  mutable uint32_t stamp = 0;
 };
 
 // Builds the grid over the lines of `level` (lines with a vertex out of
