@@ -1114,29 +1114,16 @@ void RunSideBySide(std::initializer_list<std::function<void()>> jobs) {
     if (e) std::rethrow_exception(e);
 }
 
-}  // namespace
-
-ProblemKind KindOfCheck(ProblemCheck check) { return Checks[static_cast<size_t>(check)].kind; }
-
-const char* ProblemText(ProblemCheck check) { return Checks[static_cast<size_t>(check)].text; }
-
-std::vector<Problem> CheckLevel() {
-  LevelFacts facts;
-  LevelView& level = facts.level;
-  level = ViewOfLoadedLevel();
-  // Counts below 0 hold no records.
-  level.numVertexes = std::max(level.numVertexes, 0);
-  level.numLineDefs = std::max(level.numLineDefs, 0);
-  level.numSideDefs = std::max(level.numSideDefs, 0);
-  level.numSectors = std::max(level.numSectors, 0);
-  // One pass over the lines for what the checks look up line by line.
+// One pass over the lines for what the checks look up line by line: all of
+// LevelFacts but the grid.
+void FindLineFacts(LevelFacts& facts) {
   const Checker look(facts);
-  facts.lineFacts.resize(size_t(level.numLineDefs));
-  facts.sectorExtent.assign(size_t(level.numSectors), Extent{});
-  facts.lineOfSide.assign(size_t(level.numSideDefs), -1);
-  facts.lineOfSector.assign(size_t(level.numSectors), -1);
-  for (int n = 0; n < level.numLineDefs; n++) {
-    const LineDef& ld = level.lineDefs[n];
+  facts.lineFacts.resize(size_t(facts.level.numLineDefs));
+  facts.sectorExtent.assign(size_t(facts.level.numSectors), Extent{});
+  facts.lineOfSide.assign(size_t(facts.level.numSideDefs), -1);
+  facts.lineOfSector.assign(size_t(facts.level.numSectors), -1);
+  for (int n = 0; n < facts.level.numLineDefs; n++) {
+    const LineDef& ld = facts.level.lineDefs[n];
     LineFacts& f = facts.lineFacts[size_t(n)];
     f.a = f.b = {0, 0};
     f.valid = look.Ends(n, f.a, f.b);
@@ -1154,47 +1141,60 @@ std::vector<Problem> CheckLevel() {
     if (f.front >= 0 && facts.lineOfSector[size_t(f.front)] < 0)
       facts.lineOfSector[size_t(f.front)] = n;
   }
+}
 
-  // The checks in groups side by side, each group with its own list: those
-  // that need no grid of lines while it is built, then those that do. Only
+}  // namespace
+
+ProblemKind KindOfCheck(ProblemCheck check) { return Checks[static_cast<size_t>(check)].kind; }
+
+const char* ProblemText(ProblemCheck check) { return Checks[static_cast<size_t>(check)].text; }
+
+std::vector<Problem> CheckLevel() {
+  LevelFacts facts;
+  LevelView& level = facts.level;
+  level = ViewOfLoadedLevel();
+  // Counts below 0 hold no records.
+  level.numVertexes = std::max(level.numVertexes, 0);
+  level.numLineDefs = std::max(level.numLineDefs, 0);
+  level.numSideDefs = std::max(level.numSideDefs, 0);
+  level.numSectors = std::max(level.numSectors, 0);
+  // The grid, and what the checks look up line by line, side by side.
+  RunSideBySide({[&] { FindLineFacts(facts); }, [&] { BuildLineGrid(facts.grid, level); }});
+
+  // The checks in groups side by side, each group with its own list. Only
   // the nodes' group reads the level's files.
   Checker references(facts), names(facts), closing(facts), facing(facts);
   Checker crossingsLow(facts), crossingsHigh(facts), nodeCheck(facts), things(facts);
   std::vector<Crossing> low, high;
-  RunSideBySide(
-      {[&] {
-         BuildLineGrid(facts.grid, level);
-         // The crossings in two halves of the grid's cells, by the
-         // lines they list.
-         const std::vector<uint32_t>& start = facts.grid.cellStart;
-         const size_t cells = start.size() - 1;
-         const size_t middle =
-             size_t(std::lower_bound(start.begin(), start.end(), start.back() / 2) - start.begin());
-         RunSideBySide(
-             {[&] { low = FindCrossings(crossingsLow, 0, std::min(middle, cells)); },
-              [&] { high = FindCrossings(crossingsHigh, std::min(middle, cells), cells); },
-              [&] {
-                const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
-                CheckNodes(nodeCheck, nodes);
-                CheckLimits(nodeCheck, nodes);
-              },
-              [&] {
-                CheckThingPlaces(things);
-                CheckTagsAndKeys(things);
-              }});
-       },
-       [&] {
-         CheckReferences(references);
-         CheckVertexes(references);
-         CheckTwoSidedFlag(references);
-         CheckMissingTextures(references);
-       },
-       [&] {
-         CheckNames(names);
-         CheckThingTypes(names);
-         CheckUnused(names);
-       },
-       [&] { CheckSectorsClose(closing); }, [&] { CheckFacing(facing); }});
+  // The crossings in two halves of the grid's cells, by the lines they list.
+  const std::vector<uint32_t>& start = facts.grid.cellStart;
+  const size_t cells = start.size() - 1;
+  const size_t middle = std::min(
+      cells,
+      size_t(std::lower_bound(start.begin(), start.end(), start.back() / 2) - start.begin()));
+  RunSideBySide({[&] { low = FindCrossings(crossingsLow, 0, middle); },
+                 [&] { high = FindCrossings(crossingsHigh, middle, cells); },
+                 [&] {
+                   const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
+                   CheckNodes(nodeCheck, nodes);
+                   CheckLimits(nodeCheck, nodes);
+                 },
+                 [&] {
+                   CheckThingPlaces(things);
+                   CheckTagsAndKeys(things);
+                 },
+                 [&] {
+                   CheckReferences(references);
+                   CheckVertexes(references);
+                   CheckTwoSidedFlag(references);
+                   CheckMissingTextures(references);
+                 },
+                 [&] {
+                   CheckNames(names);
+                   CheckThingTypes(names);
+                   CheckUnused(names);
+                 },
+                 [&] { CheckSectorsClose(closing); }, [&] { CheckFacing(facing); }});
   low.insert(low.end(), high.begin(), high.end());
   AddCrossings(crossingsLow, low);
   // Each check's problems come from one group, in the order it found them:
