@@ -187,6 +187,13 @@ struct LineFacts {
   bool valid = false;         // both vertexes in range
 };
 
+// A line's extent, for the search for crossings; line -1 for one left out
+// (a vertex out of range, zero length).
+struct LineBox {
+  int32_t minX, maxX, minY, maxY;
+  int32_t line;
+};
+
 // What the checks look up, made before they run and only read while they
 // run: the level, its grid of lines, each line's facts, the extent of the
 // lines of each sector, and the line by which the editor finds each side and
@@ -196,7 +203,9 @@ struct LevelFacts {
   LevelView level;
   LineGrid grid;
   std::vector<LineFacts> lineFacts;
+  std::vector<LineBox> lineBoxes;
   std::vector<Extent> sectorExtent;
+  Extent linesExtent;  // of every line with its vertexes in range
   std::vector<int> lineOfSide, lineOfSector;
 };
 
@@ -207,13 +216,17 @@ struct Checker {
       : level(facts.level),
         grid(facts.grid),
         lineFacts(facts.lineFacts),
+        lineBoxes(facts.lineBoxes),
         sectorExtent(facts.sectorExtent),
+        linesExtent(facts.linesExtent),
         lineOfSide(facts.lineOfSide),
         lineOfSector(facts.lineOfSector) {}
   const LevelView& level;
   const LineGrid& grid;
   const std::vector<LineFacts>& lineFacts;
+  const std::vector<LineBox>& lineBoxes;
   const std::vector<Extent>& sectorExtent;
+  const Extent& linesExtent;
   const std::vector<int>&lineOfSide, &lineOfSector;
   std::vector<Problem> problems;
   std::vector<int32_t> near;  // scratch for the grid's searches
@@ -332,22 +345,18 @@ void CheckReferences(Checker& c) {
   const LevelView& l = c.level;
   for (int n = 0; n < l.numLineDefs; n++) {
     const LineDef& ld = l.lineDefs[n];
-    if (!c.ValidVertex(ld.start) || !c.ValidVertex(ld.end))
+    if (!c.lineFacts[size_t(n)].valid)
       c.Add(ProblemCheck::LineVertexOutOfRange, {LineObj(n)},
             c.ValidVertex(ld.start) ? c.VertexAt(ld.start)
                                     : (c.ValidVertex(ld.end) ? c.VertexAt(ld.end) : NoPlace));
-  }
-  for (int n = 0; n < l.numLineDefs; n++) {
-    const LineDef& ld = l.lineDefs[n];
     const bool badFront = ld.sidedef1 != -1 && !c.ValidSide(ld.sidedef1);
     const bool badBack = ld.sidedef2 != -1 && !c.ValidSide(ld.sidedef2);
     if (badFront || badBack) c.Add(ProblemCheck::LineSideOutOfRange, {LineObj(n)}, c.Middle(n));
+    if (ld.sidedef1 == -1) c.Add(ProblemCheck::NoFrontSide, {LineObj(n)}, c.Middle(n));
   }
   for (int n = 0; n < l.numSideDefs; n++)
     if (!c.ValidSector(l.sideDefs[n].sector))
       c.Add(ProblemCheck::SideSectorOutOfRange, {SideObj(n)}, c.SidePlace(n));
-  for (int n = 0; n < l.numLineDefs; n++)
-    if (l.lineDefs[n].sidedef1 == -1) c.Add(ProblemCheck::NoFrontSide, {LineObj(n)}, c.Middle(n));
 }
 
 void CheckVertexes(Checker& c) {
@@ -423,27 +432,15 @@ std::vector<Crossing> FindCrossings(const Checker& c, size_t firstCell, size_t e
   // cell it passes through, so two lines that meet share a cell. A pair on
   // the same two vertexes is CheckVertexes's.
   //
-  // Each line's extent; line -1 for one left out (a vertex out of range,
-  // zero length).
-  struct Box {
-    int32_t minX, maxX, minY, maxY;
-    int32_t line;
-  };
-  std::vector<Box> boxes(size_t(l.numLineDefs));
-  for (int n = 0; n < l.numLineDefs; n++) {
-    const LineFacts& f = c.lineFacts[size_t(n)];
-    boxes[size_t(n)] = {std::min(f.a.x, f.b.x), std::max(f.a.x, f.b.x), std::min(f.a.y, f.b.y),
-                        std::max(f.a.y, f.b.y), f.valid && !(f.a == f.b) ? n : -1};
-  }
   // In each cell the lines go by their least x (then number), so that each
   // meets only those whose x range starts within its own; each pair is
   // tested with its lower line first, whichever cell finds it.
   const LineGrid& g = c.grid;
-  std::vector<Box> byX;
+  std::vector<LineBox> byX;
   for (size_t cell = firstCell; cell < endCell; cell++) {
     byX.clear();
     for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
-      const Box& box = boxes[size_t(g.cellLines[i])];
+      const LineBox& box = c.lineBoxes[size_t(g.cellLines[i])];
       if (box.line < 0) continue;
       // Into place by least x: a cell holds a few lines.
       byX.push_back(box);
@@ -455,9 +452,9 @@ std::vector<Crossing> FindCrossings(const Checker& c, size_t firstCell, size_t e
       byX[k] = box;
     }
     for (size_t i = 0; i < byX.size(); i++) {
-      const Box& bi = byX[i];
+      const LineBox& bi = byX[i];
       for (size_t j = i + 1; j < byX.size(); j++) {
-        const Box& bj = byX[j];
+        const LineBox& bj = byX[j];
         if (bj.minX > bi.maxX) break;  // and so are all after it
         if (bj.minY > bi.maxY || bj.maxY < bi.minY) continue;
         const int n = std::min(bi.line, bj.line), m = std::max(bi.line, bj.line);
@@ -898,18 +895,9 @@ int SectorByNodes(const std::vector<PartitionNode>& nodes, double px, double py)
 // give each point's sector by the lines in one walk.
 void CheckNodes(Checker& c, const std::vector<uint8_t>& nodeBytes) {
   const LevelView& l = c.level;
-  bool any = false;
-  double minx = 0, maxx = 0, miny = 0, maxy = 0;
-  for (int n = 0; n < l.numLineDefs; n++) {
-    const LineFacts& f = c.lineFacts[size_t(n)];
-    if (!f.valid) continue;
-    for (MapPoint p : {f.a, f.b}) {
-      if (!any) minx = maxx = p.x, miny = maxy = p.y, any = true;
-      minx = std::min(minx, double(p.x)), maxx = std::max(maxx, double(p.x));
-      miny = std::min(miny, double(p.y)), maxy = std::max(maxy, double(p.y));
-    }
-  }
-  if (!any) return;
+  const Extent& e = c.linesExtent;
+  if (e.minX > e.maxX) return;
+  const double minx = e.minX, maxx = e.maxX, miny = e.minY, maxy = e.maxY;
   const std::vector<PartitionNode> nodes = PartitionNodes(nodeBytes);
   const double step =
       std::max(8.0, std::floor(std::sqrt((maxx - minx) * (maxy - miny) / NodePoints)));
@@ -1088,6 +1076,10 @@ void CheckTagsAndKeys(Checker& c) {
 // exception (a fatal error, where it unwinds) has it thrown again here, once
 // all have ended. Where a thread cannot be started, its job runs here.
 void RunSideBySide(std::initializer_list<std::function<void()>> jobs) {
+  if (std::thread::hardware_concurrency() == 1) {
+    for (const std::function<void()>& job : jobs) job();
+    return;
+  }
   std::vector<std::exception_ptr> failed(jobs.size());
   std::vector<std::thread> threads;
   auto run = [&](size_t k, const std::function<void()>& job) {
@@ -1119,6 +1111,7 @@ void RunSideBySide(std::initializer_list<std::function<void()>> jobs) {
 void FindLineFacts(LevelFacts& facts) {
   const Checker look(facts);
   facts.lineFacts.resize(size_t(facts.level.numLineDefs));
+  facts.lineBoxes.resize(size_t(facts.level.numLineDefs));
   facts.sectorExtent.assign(size_t(facts.level.numSectors), Extent{});
   facts.lineOfSide.assign(size_t(facts.level.numSideDefs), -1);
   facts.lineOfSector.assign(size_t(facts.level.numSectors), -1);
@@ -1129,6 +1122,13 @@ void FindLineFacts(LevelFacts& facts) {
     f.valid = look.Ends(n, f.a, f.b);
     f.front = look.SectorOfSide(ld.sidedef1);
     f.back = look.SectorOfSide(ld.sidedef2);
+    facts.lineBoxes[size_t(n)] = {std::min(f.a.x, f.b.x), std::max(f.a.x, f.b.x),
+                                  std::min(f.a.y, f.b.y), std::max(f.a.y, f.b.y),
+                                  f.valid && !(f.a == f.b) ? n : -1};
+    if (f.valid) {
+      facts.linesExtent.Take(f.a);
+      facts.linesExtent.Take(f.b);
+    }
     if (f.valid)
       for (int s : {f.front, f.back})
         if (s >= 0) {
