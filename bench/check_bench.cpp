@@ -3,8 +3,11 @@
 // level at the format's limits, against half a second.
 //
 // Each is timed many times, the measurements alternating, and the medians
-// are compared.
+// are compared. The check runs its groups of checks side by side on as many
+// processors as it is given: `taskset -c 0 build/check_bench` measures it on
+// one.
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,7 +105,10 @@ int main(int argc, char* argv[]) {
                largest.wad.c_str(), largest.lines, problems);
   std::fprintf(results, "  load %.2f ms, texture and flat names %.2f ms, check %.2f ms\n",
                loadTime * 1e3, namesTime * 1e3, checkTime * 1e3);
-  std::fprintf(results, "  check / load: %.2f (goal: at most 10)\n", checkTime / loadTime);
+  cpu_set_t cpus;
+  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  std::fprintf(results, "  check / load: %.2f (goal: at most 10), on %d processors\n",
+               checkTime / loadTime, processors);
   std::fprintf(results, "  names and check / load: %.2f\n", (namesTime + checkTime) / loadTime);
 
   // The generated level, laid over Freedoom's E1M9 by a patch.
