@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -135,6 +136,29 @@ const BreakCase BreakCases[] = {
      [](CheckedLevel& l) {
        l.vertexes.push_back({32, 32});
        l.lines[7] = {6, 2, 4, 0, 0, 8, 9};
+     }},
+    // A vertex with more lines than most, two of them on the same vertexes
+    // as another: vertex 6 in sector 0, lines 7 to 26 out to 20 vertexes
+    // round it, line 27 line 10 backwards, line 28 a copy of line 17.
+    {"SameVertexesAtAVertexOfManyLines",
+     [](CheckedLevel& l) {
+       l.sides.push_back({0, 0, "-", "-", "-", 0});
+       l.sides.push_back({0, 0, "-", "-", "-", 0});
+       l.vertexes.push_back({40, 40});
+       for (int k = 0; k < 20; k++) {
+         const double angle = k * 3.14159265358979 / 10;
+         l.vertexes.push_back({40 + int(std::lround(30 * std::cos(angle))),
+                               40 + int(std::lround(30 * std::sin(angle)))});
+         l.lines.push_back({6, 7 + k, 4, 0, 0, 8, 9});
+       }
+       l.lines.push_back({10, 6, 4, 0, 0, 8, 9});
+       l.lines.push_back({6, 17, 4, 0, 0, 8, 9});
+     },
+     {{PC::SameVertexes, E, {{Line, 10}, {Line, 27}}},
+      {PC::SameVertexes, E, {{Line, 17}, {Line, 28}}}},
+     [](CheckedLevel& l) {
+       l.lines.pop_back();
+       l.lines.pop_back();
      }},
     {"LinesCross",
      [](CheckedLevel& l) {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "support/bsp_check.h"
 #include "support/level_files.h"
@@ -150,6 +154,55 @@ TEST_F(LineGridTest, FindsTheSectorOfAPointAsASearchOverEveryLine) {
       }
     EXPECT_GT(inside, points / 10);
   }
+}
+
+// The lines across a row are those a search over every line finds, each
+// once (a line listed again by AddLineToGrid too), in order along the row;
+// the first of them to a point's right is the line the ray from the point
+// meets first.
+TEST_F(LineGridTest, ListsTheLinesAcrossARowAsASearchOverEveryLine) {
+  OpenMain(FREEDOOM2_WAD);
+  Load(0, 12);
+  const LevelView level = ViewOfLoadedLevel();
+  LineGrid grid;
+  BuildLineGrid(grid, level);
+  for (int line : {5, 500, 5000}) {
+    const LineDef& ld = level.lineDefs[line];
+    AddLineToGrid(grid, line, {level.vertexes[ld.start].x, level.vertexes[ld.start].y},
+                  {level.vertexes[ld.end].x, level.vertexes[ld.end].y});
+  }
+  std::vector<RowCrossing> across;
+  int rows = 0, hits = 0;
+  for (double y = TheLevel.MinY - 20.5; y < TheLevel.MaxY + 20; y += 53) {
+    LinesAcrossRow(grid, level, y, across);
+    std::vector<std::pair<double, int>> want;
+    for (int line = 0; line < level.numLineDefs; line++) {
+      const Vertex a = level.vertexes[level.lineDefs[line].start];
+      const Vertex b = level.vertexes[level.lineDefs[line].end];
+      if ((a.y > y) == (b.y > y)) continue;
+      want.push_back({a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y), line});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(across.size(), want.size()) << "row " << y;
+    for (size_t i = 0; i < want.size(); i++) {
+      EXPECT_EQ(across[i].x, want[i].first);
+      EXPECT_EQ(across[i].line, want[i].second);
+    }
+    rows += !want.empty();
+    for (double x = TheLevel.MinX - 30.5; x < TheLevel.MaxX + 30; x += 47) {
+      auto next = std::upper_bound(want.begin(), want.end(), std::make_pair(x, INT32_MAX));
+      const RayHit hit = FirstLineToTheRight(grid, level, x, y);
+      if (next == want.end()) {
+        EXPECT_EQ(hit.line, -1);
+        continue;
+      }
+      if (next + 1 != want.end() && next[1].first == next->first) continue;  // a tie
+      EXPECT_EQ(hit.line, next->second) << "at " << x << ", " << y;
+      hits++;
+    }
+  }
+  EXPECT_GT(rows, 50);
+  EXPECT_GT(hits, 1000);
 }
 
 }  // namespace
