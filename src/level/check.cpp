@@ -432,61 +432,66 @@ std::vector<Crossing> FindCrossings(const Checker& c, size_t firstCell, size_t e
   // cell it passes through, so two lines that meet share a cell. A pair on
   // the same two vertexes is CheckVertexes's.
   //
-  // In each cell the lines go by their least x (then number), so that each
-  // meets only those whose x range starts within its own; each pair is
-  // tested with its lower line first, whichever cell finds it.
+  // Each pair is tested with its lower line first, whichever cell finds it.
   const LineGrid& g = c.grid;
-  std::vector<LineBox> byX;
+  // Two lines whose extents overlap: whether they meet elsewhere than at an
+  // end of both.
+  auto test = [&](int32_t line1, int32_t line2) {
+    const int n = std::min(line1, line2), m = std::max(line1, line2);
+    const LineFacts& fn = c.lineFacts[size_t(n)];
+    const LineFacts& fm = c.lineFacts[size_t(m)];
+    const MapPoint a = fn.a, b = fn.b, p = fm.a, q = fm.b;
+    // Lines with an end in common meet only there, unless they run along
+    // one line (those on the same two vertexes are CheckVertexes's).
+    if (a == p || b == p) {
+      if (Orient(a, b, q) != 0) return;
+    } else if (a == q || b == q) {
+      if (Orient(a, b, p) != 0) return;
+    }
+    const LineDef& ln = l.lineDefs[n];
+    const LineDef& lm = l.lineDefs[m];
+    if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
+        std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
+      return;
+    const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
+    if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) return;
+    MapPoint at;
+    if (meet == SegmentMeet::Cross)
+      at = CrossingPoint(a, b, p, q);
+    else if (OnSegment(p, a, b) && p != a && p != b)
+      at = p;
+    else if (OnSegment(q, a, b) && q != a && q != b)
+      at = q;
+    else
+      at = OnSegment(a, p, q) && a != p && a != q ? a : b;
+    crossings.push_back({n, m, at});
+  };
+  auto overlap = [](const LineBox& p, const LineBox& q) {
+    return p.minX <= q.maxX && q.minX <= p.maxX && p.minY <= q.maxY && q.minY <= p.maxY;
+  };
+  // A cell of a few lines has each pair's extents compared; a fuller one has
+  // its lines sorted by least x, so that each line meets only those whose x
+  // range starts within its own.
+  constexpr size_t FewLines = 12;
+  std::vector<LineBox> inCell;
   for (size_t cell = firstCell; cell < endCell; cell++) {
-    byX.clear();
-    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++) {
-      const LineBox& box = c.lineBoxes[size_t(g.cellLines[i])];
-      if (box.line < 0) continue;
-      // Into place by least x: a cell holds a few lines.
-      byX.push_back(box);
-      size_t k = byX.size() - 1;
-      for (; k > 0 && (byX[k - 1].minX > box.minX ||
-                       (byX[k - 1].minX == box.minX && byX[k - 1].line > box.line));
-           k--)
-        byX[k] = byX[k - 1];
-      byX[k] = box;
+    inCell.clear();
+    for (uint32_t i = g.cellStart[cell]; i < g.cellStart[cell + 1]; i++)
+      if (const LineBox& box = c.lineBoxes[size_t(g.cellLines[i])]; box.line >= 0)
+        inCell.push_back(box);
+    if (inCell.size() <= FewLines) {
+      for (size_t i = 0; i < inCell.size(); i++)
+        for (size_t j = i + 1; j < inCell.size(); j++)
+          if (overlap(inCell[i], inCell[j])) test(inCell[i].line, inCell[j].line);
+      continue;
     }
-    for (size_t i = 0; i < byX.size(); i++) {
-      const LineBox& bi = byX[i];
-      for (size_t j = i + 1; j < byX.size(); j++) {
-        const LineBox& bj = byX[j];
-        if (bj.minX > bi.maxX) break;  // and so are all after it
-        if (bj.minY > bi.maxY || bj.maxY < bi.minY) continue;
-        const int n = std::min(bi.line, bj.line), m = std::max(bi.line, bj.line);
-        const LineFacts& fn = c.lineFacts[size_t(n)];
-        const LineFacts& fm = c.lineFacts[size_t(m)];
-        const MapPoint a = fn.a, b = fn.b, p = fm.a, q = fm.b;
-        // Lines with an end in common meet only there, unless they run
-        // along one line (those on the same two vertexes are CheckVertexes's).
-        if (a == p || b == p) {
-          if (Orient(a, b, q) != 0) continue;
-        } else if (a == q || b == q) {
-          if (Orient(a, b, p) != 0) continue;
-        }
-        const LineDef& ln = l.lineDefs[n];
-        const LineDef& lm = l.lineDefs[m];
-        if (std::min(ln.start, ln.end) == std::min(lm.start, lm.end) &&
-            std::max(ln.start, ln.end) == std::max(lm.start, lm.end))
-          continue;
-        const SegmentMeet meet = HowSegmentsMeet(a, b, p, q);
-        if (meet == SegmentMeet::Apart || meet == SegmentMeet::AtEnds) continue;
-        MapPoint at;
-        if (meet == SegmentMeet::Cross)
-          at = CrossingPoint(a, b, p, q);
-        else if (OnSegment(p, a, b) && p != a && p != b)
-          at = p;
-        else if (OnSegment(q, a, b) && q != a && q != b)
-          at = q;
-        else
-          at = OnSegment(a, p, q) && a != p && a != q ? a : b;
-        crossings.push_back({n, m, at});
-      }
-    }
+    std::sort(inCell.begin(), inCell.end(), [](const LineBox& p, const LineBox& q) {
+      return p.minX != q.minX ? p.minX < q.minX : p.line < q.line;
+    });
+    for (size_t i = 0; i < inCell.size(); i++)
+      for (size_t j = i + 1; j < inCell.size() && inCell[j].minX <= inCell[i].maxX; j++)
+        if (inCell[j].minY <= inCell[i].maxY && inCell[j].maxY >= inCell[i].minY)
+          test(inCell[i].line, inCell[j].line);
   }
   return crossings;
 }
