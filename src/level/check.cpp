@@ -5,7 +5,10 @@
 // grid of lines (level/linegrid.h), never over every pair of lines or things.
 #include "level/check.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -1076,36 +1079,41 @@ void CheckTagsAndKeys(Checker& c) {
   }
 }
 
-// Runs the jobs at once, the first on this thread and each other on a
-// thread of its own, and returns when all have ended. A job that ends in an
-// exception (a fatal error, where it unwinds) has it thrown again here, once
-// all have ended. Where a thread cannot be started, its job runs here.
+// The processors this program may run on.
+size_t UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Runs the jobs side by side and returns when all have ended: this thread
+// and one more for each further processor the program may use (no more
+// than there are jobs) each take the next job not yet taken until none is
+// left. A job that ends in an exception (a fatal error, where it unwinds)
+// has it thrown again here, once all have ended. Where a thread cannot be
+// started, the others take its share.
 void RunSideBySide(std::initializer_list<std::function<void()>> jobs) {
-  if (std::thread::hardware_concurrency() == 1) {
-    for (const std::function<void()>& job : jobs) job();
-    return;
-  }
   std::vector<std::exception_ptr> failed(jobs.size());
-  std::vector<std::thread> threads;
-  auto run = [&](size_t k, const std::function<void()>& job) {
-    try {
-      job();
-    } catch (...) {
-      failed[k] = std::current_exception();
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < jobs.size(); k = next++) {
+      try {
+        jobs.begin()[k]();
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
     }
   };
-  std::vector<size_t> here;  // the jobs whose thread could not be started
-  size_t k = 0;
-  for (const std::function<void()>& job : jobs) {
-    if (k > 0) try {
-        threads.emplace_back(run, k, std::cref(job));
-      } catch (const std::system_error&) {
-        here.push_back(k);
-      }
-    k++;
+  std::vector<std::thread> threads;
+  const size_t helpers = std::min(UsableProcessors(), jobs.size()) - 1;
+  for (size_t t = 0; t < helpers; t++) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads started take its share
+    }
   }
-  here.insert(here.begin(), 0);
-  for (size_t job : here) run(job, jobs.begin()[job]);
+  work();
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& e : failed)
     if (e) std::rethrow_exception(e);
@@ -1177,16 +1185,12 @@ std::vector<Problem> CheckLevel() {
   const size_t middle = std::min(
       cells,
       size_t(std::lower_bound(start.begin(), start.end(), start.back() / 2) - start.begin()));
-  RunSideBySide({[&] { low = FindCrossings(crossingsLow, 0, middle); },
-                 [&] { high = FindCrossings(crossingsHigh, middle, cells); },
+  // The longest first, so that the last to start do not end last.
+  RunSideBySide({[&] { CheckFacing(facing); },
                  [&] {
                    const std::vector<uint8_t> nodes = DerivedEntry(EntryNodes);
                    CheckNodes(nodeCheck, nodes);
                    CheckLimits(nodeCheck, nodes);
-                 },
-                 [&] {
-                   CheckThingPlaces(things);
-                   CheckTagsAndKeys(things);
                  },
                  [&] {
                    CheckReferences(references);
@@ -1194,12 +1198,18 @@ std::vector<Problem> CheckLevel() {
                    CheckTwoSidedFlag(references);
                    CheckMissingTextures(references);
                  },
+                 [&] { low = FindCrossings(crossingsLow, 0, middle); },
+                 [&] { high = FindCrossings(crossingsHigh, middle, cells); },
                  [&] {
                    CheckNames(names);
                    CheckThingTypes(names);
                    CheckUnused(names);
                  },
-                 [&] { CheckSectorsClose(closing); }, [&] { CheckFacing(facing); }});
+                 [&] {
+                   CheckThingPlaces(things);
+                   CheckTagsAndKeys(things);
+                 },
+                 [&] { CheckSectorsClose(closing); }});
   low.insert(low.end(), high.begin(), high.end());
   AddCrossings(crossingsLow, low);
   // Each check's problems come from one group, in the order it found them:
