@@ -664,10 +664,12 @@ bool InsideSector(const Checker& c, const SectorBoundaries& b, int sector, doubl
   const bool right = e.maxX - px <= px - e.minX;
   const uint32_t slot =
       b.rowSlot[size_t(sector)] + uint32_t(b.RowOf(py) - b.firstRow[size_t(sector)]);
+  // For a whole y, y > py just when y > the floor of py.
+  const int32_t below = int32_t(std::floor(py));
   bool inside = false;
   for (uint32_t i = b.slotStart[slot]; i < b.slotStart[slot + 1]; i++) {
     const SectorBoundaries::Line& line = b.lines[i];
-    if ((line.ay > py) == (line.by > py)) continue;
+    if ((line.ay > below) == (line.by > below)) continue;
     const double x =
         line.ax + (py - line.ay) * (double(line.bx) - line.ax) / (double(line.by) - line.ay);
     if (right ? x > px : x < px) inside = !inside;
@@ -811,11 +813,22 @@ void CheckNames(Checker& c) {
 void CheckThingTypes(Checker& c) {
   char shown[12];
   int starts = 0;
+  // The answers of ThingTypeInGame by type: a level repeats a few types.
+  struct Known {
+    int16_t type = 0;
+    int8_t inGame = -1;  // -1: not asked yet
+  };
+  Known known[256];
+  auto inGame = [&](int16_t type) {
+    Known& k = known[uint8_t(type)];
+    if (k.inGame < 0 || k.type != type) k = {type, int8_t(ThingTypeInGame(type) ? 1 : 0)};
+    return k.inGame == 1;
+  };
   for (int n = 0; n < TheLevel.NumThings; n++) {
     const Thing& t = TheLevel.Things[n];
     // A thing that appears at no skill is never spawned, whatever its type;
     // player starts are, whatever their flags.
-    if ((t.when & SkillFlags) != 0 && !ThingTypeInGame(t.type)) {
+    if ((t.when & SkillFlags) != 0 && !inGame(t.type)) {
       std::snprintf(shown, sizeof shown, "%d", t.type);
       c.Add(ProblemCheck::UnknownThing, {ThingObj(n)}, {t.xpos, t.ypos}, shown);
     }
