@@ -1271,16 +1271,28 @@ const char* ProblemObjectName(RecordType type) {
 }
 
 std::string ProblemLine(const Problem& p) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of a text put in
+  // front of a string.
   std::string line = p.kind == ProblemKind::Error ? "Error: " : "Warning: ";
   line += ProblemText(p.check);
-  if (p.detail[0]) line += std::string(" ") + p.detail;
+  if (p.detail[0]) {
+    line += ' ';
+    line += p.detail;
+  }
   for (int i = 0; i < p.numObjects; i++) {
     line += i == 0 ? " (" : ", ";
     line += ProblemObjectName(p.objects[i].type);
-    line += " " + std::to_string(p.objects[i].number);
+    line += ' ';
+    line += std::to_string(p.objects[i].number);
   }
-  if (p.numObjects > 0) line += ")";
-  if (p.placed) line += " at (" + std::to_string(p.at.x) + ", " + std::to_string(p.at.y) + ")";
+  if (p.numObjects > 0) line += ')';
+  if (p.placed) {
+    line += " at (";
+    line += std::to_string(p.at.x);
+    line += ", ";
+    line += std::to_string(p.at.y);
+    line += ')';
+  }
   return line;
 }
 
