@@ -462,16 +462,18 @@ TEST_F(GfxTest, TextPaintsGlyphPixelsOnly) {
 TEST_F(GfxTest, FontGlyphsAreDistinctAndSpaced) {
   // Every printable character draws something (but the space), no two
   // look alike, and column 7 stays clear so neighbours never touch.
-  std::set<std::vector<uint8_t>> seen;
+  // Each glyph's cell as a string of its pixels (a set of byte vectors meets a
+  // false warning of GCC 12 at -O3).
+  std::set<std::string> seen;
   for (int c = 32; c <= 126; c++) {
     ClearScreen();
     char s[2] = {static_cast<char>(c), 0};
     outtextxy(0, 0, s);
-    std::vector<uint8_t> cell;
+    std::string cell;
     int lit = 0;
     for (int y = 0; y < 8; y++)
       for (int x = 0; x < 8; x++) {
-        cell.push_back(FramePixel(x, y));
+        cell.push_back(char(FramePixel(x, y)));
         lit += FramePixel(x, y) != 0;
       }
     EXPECT_EQ(Lit().size(), size_t(lit)) << "'" << char(c) << "' draws outside its cell";

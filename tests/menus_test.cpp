@@ -243,7 +243,7 @@ TEST_F(MenuTest, ShortTitleSizesTheBoxFromItsLines) {
 
 TEST_F(MenuTest, ArgumentListStopsAtThirtyLines) {
   std::vector<std::string> t;
-  for (int i = 1; i <= 31; i++) t.push_back("L" + std::to_string(i));
+  for (int i = 1; i <= 31; i++) t.push_back(std::string("L") + std::to_string(i));
   Push(T("V") + T("U"));
   int r = DisplayMenu(0, 0, "Thirty", t[0].c_str(), t[1].c_str(), t[2].c_str(), t[3].c_str(),
                       t[4].c_str(), t[5].c_str(), t[6].c_str(), t[7].c_str(), t[8].c_str(),

@@ -83,7 +83,7 @@ class MergeTest : public testing::Test {
     testing::internal::CaptureStdout();
     OpenMainWad(Write("main.wad", main));
     for (size_t n = 0; n < patches.size(); n++)
-      OpenPatchWad(Write("p" + std::to_string(n + 1) + ".wad", patches[n]));
+      OpenPatchWad(Write(std::string("p") + std::to_string(n + 1) + ".wad", patches[n]));
     testing::internal::GetCapturedStdout();
   }
   // The master directory as "NAME file": main, p1, p2, ...
@@ -411,7 +411,11 @@ TEST_F(MergeTest, EntriesOutsideTheFileFailOnlyWhenRead) {
 TEST_F(MergeTest, ThousandsOfLevelsAndEntries) {
   Wad p = Pwad();
   for (int i = 0; i < 3000; i++) AddPatchLevel(p, i % 2 ? "E1M1" : "E1M2", i % 100);
-  for (int i = 0; i < 20000; i++) p.Add("L" + std::to_string(i), Bytes(1, uint8_t(i)));
+  for (int i = 0; i < 20000; i++) {
+    std::string name = "L";
+    name += std::to_string(i);
+    p.Add(name, Bytes(1, uint8_t(i)));
+  }
   const auto start = std::chrono::steady_clock::now();
   Open(NamespacedMain(), {p});
   const double seconds =

@@ -124,7 +124,8 @@ TEST_F(WadsTest, OpensEmptyAndLargeDirectories) {
   CloseWadFiles();
 
   Wad big;
-  for (int i = 0; i < 5000; i++) big.Add("E" + std::to_string(i), Bytes(i % 3, uint8_t(i)));
+  for (int i = 0; i < 5000; i++)
+    big.Add(std::string("E") + std::to_string(i), Bytes(i % 3, uint8_t(i)));
   OpenMainWad(Write("big.wad", big.Build()));
   EXPECT_EQ(WadFileList->dirsize, 5000);
   EXPECT_EQ(CountNodes(), 5000);
