@@ -181,6 +181,9 @@ TEST_F(MergeTest, SpritesReplaceTheFramesAndRotationsTheyName) {
       {"later entries of the patch win",
        {"TROOA0", "TROOA1"},
        {"TROOA1 p1", "TROOB0 main", "POSSA1 main"}},
+      {"a later entry replaces the patch's own new frames",
+       {"TROOC1", "TROOC2", "TROOC0", "TROOD1"},
+       {"TROOA1 main", "TROOA2A8 main", "TROOB0 main", "POSSA1 main", "TROOC0 p1", "TROOD1 p1"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -203,9 +206,16 @@ TEST_F(MergeTest, NamespacesTheMainWadLacksComeWithThePatchsMarkers) {
   p.Add("F_START").Add("MYFLAT", Bytes(4096, 1)).Add("F_END");
   Wad q = Pwad();
   q.Add("FF_START").Add("MYFLAT", Bytes(4096, 2)).Add("OTHER", Bytes(4096, 2)).Add("FF_END");
-  Open(main, {p, q});
+  Wad r = Pwad();
+  r.Add("SS_START").Add("TROOA1", Bytes(9, 3)).Add("TROOA2", Bytes(9, 3));
+  r.Add("TROOA0", Bytes(9, 3)).Add("TROOB1", Bytes(9, 3)).Add("SS_END");
+  Open(main, {p, q, r});
   EXPECT_EQ(Between("F_START", "F_END"),
             (std::vector<std::string>{"F_START p1", "MYFLAT p2", "OTHER p2", "F_END p1"}));
+  // A sprite that covers sprites the same patch brought takes their place.
+  EXPECT_EQ(Between("SS_START", "SS_END"),
+            (std::vector<std::string>{"SS_START p3", "TROOA0 p3", "TROOB1 p3", "SS_END p3"}));
+  EXPECT_EQ(Master().size(), size_t(11 + 4 + 4));
 }
 
 TEST_F(MergeTest, LaterPatchesAndLaterLevelsOfOnePatchWin) {

@@ -591,10 +591,20 @@ struct Merge {
   }
 
   // The master directory in its new order: each node after the new nodes
-  // that go before it, the dropped ones released, the new ones at the end.
+  // that go before it, the dropped ones released, the new ones at the end. A
+  // new sprite may itself be dropped, by a later sprite of the patch that
+  // covers it.
   void Relink() {
     MDirPtr head = MasterDir;
     MDirPtr* tail = masterTail ? &masterTail->next : &head;
+    auto emit = [&tail](MDirPtr node) {
+      if (Dropped(node)) {
+        FreeMemory(node);
+        return;
+      }
+      *tail = node;
+      tail = &node->next;
+    };
     if (!anyDropped && before.empty()) {
       // Only new members before the namespaces' ends: each run is spliced in
       // after the node before its end, and the rest of the master directory
@@ -616,28 +626,13 @@ struct Merge {
         if (n == spaceEnd[0] || n == spaceEnd[1] || n == spaceEnd[2])
           for (int s = 0; s < SpaceCount; s++)
             if (n == spaceEnd[s])
-              for (MDirPtr m : beforeEnd[s]) {
-                *tail = m;
-                tail = &m->next;
-              }
+              for (MDirPtr m : beforeEnd[s]) emit(m);
         if (!before.empty())
           if (auto it = before.find(n); it != before.end())
-            for (MDirPtr m : it->second) {
-              *tail = m;
-              tail = &m->next;
-            }
-        if (Dropped(n)) {
-          FreeMemory(n);
-          continue;
-        }
-        *tail = n;
-        tail = &n->next;
+            for (MDirPtr m : it->second) emit(m);
+        emit(n);
       }
     }
-    auto emit = [&tail](MDirPtr node) {
-      *tail = node;
-      tail = &node->next;
-    };
     for (MDirPtr m : atEnd) emit(m);
     for (int s = 0; s < SpaceCount; s++) {
       if (newSpace[s].empty()) {
