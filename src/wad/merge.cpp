@@ -394,7 +394,9 @@ struct Merge {
   std::unordered_map<MDirPtr, std::vector<MDirPtr>> before;  // other entries of levels
   std::vector<MDirPtr> atEnd;
   std::vector<MDirPtr> newSpace[SpaceCount];
-  MDirPtr newSpaceMarks[SpaceCount][2] = {};
+  // The patch's entries that start and end each namespace new to the master
+  // directory; -1 when the patch has none.
+  int32_t newSpaceMarks[SpaceCount][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
   std::vector<MDirPtr> covered;  // the sprites one sprite of the patch covers
 
   Merge(WadPtr w, const std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
@@ -484,7 +486,7 @@ struct Merge {
   }
 
   MDirPtr NewNode(int32_t entry) {
-    auto* node = static_cast<MDirPtr>(GetMemory(sizeof(MasterDirectory)));
+    MDirPtr node = NewPatchNode();
     node->next = nullptr;
     node->wadfile = wad;
     node->dir = wad->directory[entry];
@@ -599,7 +601,7 @@ struct Merge {
     MDirPtr* tail = masterTail ? &masterTail->next : &head;
     auto emit = [&tail](MDirPtr node) {
       if (Dropped(node)) {
-        FreeMemory(node);
+        FreeMasterNode(node);
         return;
       }
       *tail = node;
@@ -635,14 +637,10 @@ struct Merge {
     }
     for (MDirPtr m : atEnd) emit(m);
     for (int s = 0; s < SpaceCount; s++) {
-      if (newSpace[s].empty()) {
-        FreeMemory(newSpaceMarks[s][0]);
-        FreeMemory(newSpaceMarks[s][1]);
-        continue;
-      }
-      emit(newSpaceMarks[s][0]);
+      if (newSpace[s].empty()) continue;
+      emit(NewNode(newSpaceMarks[s][0]));
       for (MDirPtr m : newSpace[s]) emit(m);
-      emit(newSpaceMarks[s][1]);
+      emit(NewNode(newSpaceMarks[s][1]));
     }
     *tail = nullptr;
     MasterDir = head;
@@ -724,10 +722,9 @@ void MergePatchWad(WadPtr wad, bool newLevels) {
     if (part.kind != PartKind::SpaceStart && part.kind != PartKind::SpaceEnd) continue;
     const int s = SpaceIndex(part.space);
     if (merge.spaceEnd[s]) continue;
-    MDirPtr& mark = merge.newSpaceMarks[s][part.kind == PartKind::SpaceStart ? 0 : 1];
-    if (part.kind == PartKind::SpaceStart && mark) continue;
-    FreeMemory(mark);
-    mark = merge.NewNode(part.first);
+    int32_t& mark = merge.newSpaceMarks[s][part.kind == PartKind::SpaceStart ? 0 : 1];
+    if (part.kind == PartKind::SpaceStart && mark >= 0) continue;
+    mark = part.first;
   }
 
   for (auto& [part, marker] : levels) merge.LayLevel(*part, marker);
