@@ -183,7 +183,7 @@ class NameIndex {
   }
   // The key's number, given it now when it had none.
   int32_t Insert(uint64_t key) {
-    if (8 * (size_ + 1) > 5 * slots_.size()) Grow();
+    if (size_ == limit_) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
       if (slots_[s].number < 0) {
         slots_[s] = {key, static_cast<int32_t>(size_++)};
@@ -213,6 +213,7 @@ class NameIndex {
     }
     slots_.assign(n, Entry{0, -1});
     mask_ = n - 1;
+    limit_ = 5 * n / 8;
   }
   void Grow() {
     std::vector<Entry> old = std::move(slots_);
@@ -226,6 +227,7 @@ class NameIndex {
   }
   std::vector<Entry> slots_;
   size_t mask_ = 0, size_ = 0;
+  size_t limit_ = 0;  // the number of keys that fill the table five eighths
   int shift_ = 60;
 };
 
