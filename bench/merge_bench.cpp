@@ -3,6 +3,13 @@
 // alternate, and the medians of many runs are compared. Goal: at most 2
 // times the main WAD alone.
 //
+// Each timed run follows an untimed run of its own kind. The allocator
+// leaves part of the work of a run's releases to the next allocations
+// (glibc gathers the thousands of small blocks the master directory's nodes
+// were at the next large request, or at a large release); a timed run right
+// after a run of the other kind would pay for that run's releases instead
+// of its own.
+//
 // The PWAD holds the main WAD's first 32 levels, and 500 entries of each
 // kind: flats, sprites and patches in their namespaces and plain entries,
 // half of each replacing a name the main WAD has and half new.
@@ -109,18 +116,27 @@ int main(int argc, char* argv[]) {
   close(devnull);
   FILE* results = fdopen(savedOut, "w");
 
-  std::vector<double> alone, merged;
-  for (int r = 0; r < repeats; r++) {
-    auto t0 = Clock::now();
+  auto openAlone = [&iwadName] {
     OpenMainWad(iwadName.c_str());
     CloseWadFiles();
-    auto t1 = Clock::now();
+  };
+  auto openMerged = [&iwadName, &pwadName] {
     OpenMainWad(iwadName.c_str());
     OpenPatchWad(pwadName.c_str());
     CloseWadFiles();
+  };
+  std::vector<double> alone, merged;
+  for (int r = 0; r < repeats; r++) {
+    openAlone();
+    auto t0 = Clock::now();
+    openAlone();
+    auto t1 = Clock::now();
+    openMerged();
     auto t2 = Clock::now();
+    openMerged();
+    auto t3 = Clock::now();
     alone.push_back(Seconds(t0, t1));
-    merged.push_back(Seconds(t1, t2));
+    merged.push_back(Seconds(t2, t3));
   }
   std::filesystem::remove(pwadName);
   const double a = Median(alone), m = Median(merged);

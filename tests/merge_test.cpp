@@ -181,6 +181,9 @@ TEST_F(MergeTest, SpritesReplaceTheFramesAndRotationsTheyName) {
       {"later entries of the patch win",
        {"TROOA0", "TROOA1"},
        {"TROOA1 p1", "TROOB0 main", "POSSA1 main"}},
+      {"a later entry replaces the patch's own new frames",
+       {"TROOC1", "TROOC2", "TROOC0", "TROOD1"},
+       {"TROOA1 main", "TROOA2A8 main", "TROOB0 main", "POSSA1 main", "TROOC0 p1", "TROOD1 p1"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -203,9 +206,53 @@ TEST_F(MergeTest, NamespacesTheMainWadLacksComeWithThePatchsMarkers) {
   p.Add("F_START").Add("MYFLAT", Bytes(4096, 1)).Add("F_END");
   Wad q = Pwad();
   q.Add("FF_START").Add("MYFLAT", Bytes(4096, 2)).Add("OTHER", Bytes(4096, 2)).Add("FF_END");
-  Open(main, {p, q});
+  Wad r = Pwad();
+  r.Add("SS_START").Add("TROOA1", Bytes(9, 3)).Add("TROOA2", Bytes(9, 3));
+  r.Add("TROOA0", Bytes(9, 3)).Add("TROOB1", Bytes(9, 3)).Add("SS_END");
+  Open(main, {p, q, r});
   EXPECT_EQ(Between("F_START", "F_END"),
             (std::vector<std::string>{"F_START p1", "MYFLAT p2", "OTHER p2", "F_END p1"}));
+  // A sprite that covers sprites the same patch brought takes their place.
+  EXPECT_EQ(Between("SS_START", "SS_END"),
+            (std::vector<std::string>{"SS_START p3", "TROOA0 p3", "TROOB1 p3", "SS_END p3"}));
+  EXPECT_EQ(Master().size(), size_t(11 + 4 + 4));
+}
+
+// The nodes patches add come from blocks: one a later patch drops is used
+// again for the next new entry, and CloseWadFiles releases them all with the
+// main WAD's (the sanitizer build tells a block lost or freed twice), however
+// often the files are opened again.
+TEST_F(MergeTest, NodesPatchesAddAreUsedAgainOnceDroppedAndFreedOnClose) {
+  Wad p1 = Pwad();
+  p1.Add("SS_START").Add("TROOC1", Bytes(9, 1)).Add("TROOC2", Bytes(9, 1)).Add("SS_END");
+  Wad p2 = Pwad();
+  p2.Add("SS_START").Add("TROOC0", Bytes(9, 2)).Add("SS_END");
+  Wad p3 = Pwad();
+  p3.Add("NEWLUMP", Bytes(3, 3)).Add("OTHER", Bytes(3, 3));
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    Open(NamespacedMain(), {p1});
+    // TROOC0 covers both: it takes the place of one, and the other goes.
+    MDirPtr c1 = FindMasterDir(MasterDir, "TROOC1"), c2 = FindMasterDir(MasterDir, "TROOC2");
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_TRUE(c1->pooled && c2->pooled);
+    EXPECT_FALSE(FindMasterDir(MasterDir, "TROOA1")->pooled);
+    testing::internal::CaptureStdout();
+    OpenPatchWad(Write("p2.wad", p2));
+    OpenPatchWad(Write("p3.wad", p3));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Between("S_START", "S_END"),
+              (std::vector<std::string>{"S_START main", "TROOA1 main", "TROOA2A8 main",
+                                        "TROOB0 main", "POSSA1 main", "TROOC0 p2", "S_END main"}));
+    std::vector<std::string> m = Master();
+    ASSERT_EQ(m.size(), NamespacedMain().entries.size() + 3);
+    EXPECT_EQ(m[m.size() - 2], "NEWLUMP p3");
+    EXPECT_EQ(m.back(), "OTHER p3");
+    MDirPtr kept = FindMasterDir(MasterDir, "TROOC0");
+    ASSERT_TRUE(kept == c1 || kept == c2);
+    EXPECT_EQ(FindMasterDir(MasterDir, "NEWLUMP"), kept == c1 ? c2 : c1);
+    CloseWadFiles();
+  }
 }
 
 TEST_F(MergeTest, LaterPatchesAndLaterLevelsOfOnePatchWin) {

@@ -12,9 +12,21 @@ struct MasterDirectory {
   MDirPtr next;
   WadPtr wadfile;  // borrowed from WadFileList
   Directory dir;   // copy of the entry in that file's directory
+  // Whether the node was taken from the blocks that hold the nodes patches
+  // add (NewPatchNode) rather than allocated alone, as the main WAD's are.
+  bool pooled;
 };
 
 extern MDirPtr MasterDir;
+
+// The nodes a patch adds to the master directory are taken from blocks of
+// many, so that laying a large patch over it costs one allocation for each
+// block instead of one for each node. NewPatchNode gives a node with only
+// `pooled` set. A node taken out of the master directory is handed to
+// FreeMasterNode: a pooled one is kept for the next NewPatchNode, any other is
+// released. CloseWadFiles releases the blocks with the rest.
+MDirPtr NewPatchNode();
+void FreeMasterNode(MDirPtr node);
 
 void OpenWadFiles(int number, char* list[]);
 // A main WAD named without a folder that is not in the current folder is

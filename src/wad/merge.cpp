@@ -44,11 +44,10 @@ inline uint64_t NameKey(const char name[8]) {
     v = 0;
     for (int i = 0; i < 8; i++) v |= uint64_t{p[i]} << (8 * i);
   }
-  // The lowest bit set here is the top bit of the first zero byte.
+  // The lowest bit set here is the top bit of the first zero byte; the name
+  // is the bytes below that byte, or all eight when there is none.
   const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  if (zero == 0) return v;
-  const int first = std::countr_zero(zero) >> 3;
-  return first == 0 ? 0 : v & (~0ull >> (64 - 8 * first));
+  return v & (((zero & (0 - zero)) >> 7) - 1);
 }
 constexpr uint64_t Key(std::string_view text) {
   uint64_t k = 0;
@@ -85,17 +84,26 @@ bool HasUnderscore(uint64_t key) {
 }
 
 // Markers inside a namespace, such as F1_START and F2_END, are no members.
-bool IsMarkerKey(uint64_t key) {
-  if (!HasUnderscore(key)) return false;
+// Most names hold no underscore and are set aside by that test alone.
+bool EndsLikeMarker(uint64_t key) {
   const int len = KeyLength(key);
   constexpr uint64_t start = Key("_START"), end = Key("_END");
   return (len >= 6 && (key >> (8 * (len - 6))) == start) ||
          (len >= 4 && (key >> (8 * (len - 4))) == end);
 }
+bool IsMarkerKey(uint64_t key) { return HasUnderscore(key) && EndsLikeMarker(key); }
 
 // Names that belong to levels only: a patch holding one of them outside a
-// level cannot be understood.
+// level cannot be understood. Their first letters, as bits, set most names
+// aside with one test.
+constexpr uint32_t InitialBit(uint64_t key) { return uint32_t{1} << (key & 31); }
+constexpr uint32_t LevelEntryInitials = [] {
+  uint32_t bits = InitialBit(BehaviorKey) | InitialBit(TextMapKey) | InitialBit(EndMapKey);
+  for (int n = EntryThings; n < LevelEntries; n++) bits |= InitialBit(LevelEntryKeys[n]);
+  return bits;
+}();
 bool IsLevelEntryKey(uint64_t key) {
+  if ((LevelEntryInitials & InitialBit(key)) == 0) return false;
   for (int n = EntryThings; n < LevelEntries; n++)
     if (key == LevelEntryKeys[n]) return true;
   return key == BehaviorKey || key == TextMapKey || key == EndMapKey;
@@ -175,7 +183,7 @@ class NameIndex {
   }
   // The key's number, given it now when it had none.
   int32_t Insert(uint64_t key) {
-    if (8 * (size_ + 1) > 5 * slots_.size()) Grow();
+    if (size_ == limit_) Grow();
     for (size_t s = Slot(key);; s = (s + 1) & mask_) {
       if (slots_[s].number < 0) {
         slots_[s] = {key, static_cast<int32_t>(size_++)};
@@ -205,6 +213,7 @@ class NameIndex {
     }
     slots_.assign(n, Entry{0, -1});
     mask_ = n - 1;
+    limit_ = 5 * n / 8;
   }
   void Grow() {
     std::vector<Entry> old = std::move(slots_);
@@ -218,6 +227,7 @@ class NameIndex {
   }
   std::vector<Entry> slots_;
   size_t mask_ = 0, size_ = 0;
+  size_t limit_ = 0;  // the number of keys that fill the table five eighths
   int shift_ = 60;
 };
 
@@ -232,11 +242,20 @@ struct Part {
   int32_t count;  // the number of entries it has
   PartKind kind;
   Namespace space;
+  // The number of its name in the merge's index of names (Merge::names); -1
+  // for a part the index does not hold (namespace markers, and names that
+  // look like markers outside namespaces).
+  int32_t named = -1;
 };
 
 [[noreturn]] void NotUnderstood(const char* filename) {
   ProgError("%s\" is not a understandable PWAD file", filename);
 }
+
+// The cheap first tests of names that may be level markers or open a level:
+// IsLevelMarker and OpensLevel are asked only about the names they let by.
+bool MayBeLevelMarker(const char name[8]) { return name[0] == 'E' || name[0] == 'M'; }
+bool MayOpenLevel(const char name[8]) { return name[0] == 'T'; }
 
 // The number of entries of the level whose marker is entry `i` of the
 // patch; 0 when they are not all there. A text map runs to ENDMAP; a DOOM
@@ -269,44 +288,50 @@ std::vector<Part> ScanPatch(WadPtr wad) {
   const int32_t count = wad->dirsize;
   const char* file = wad->filename;
   if (count == 0) NotUnderstood(file);
-  std::vector<Part> parts;
-  parts.reserve(static_cast<size_t>(count));
+  // At most one part for each entry: made in place, the unused ones cut off
+  // at the end.
+  std::vector<Part> parts(static_cast<size_t>(count));
+  size_t made = 0;
+  auto add = [&parts, &made](const Part& part) { parts[made++] = part; };
   Namespace open = Namespace::None;
   int32_t openAt = 0;
   for (int32_t i = 0; i < count;) {
     const char* name = dir[i].name;
     const uint64_t key = NameKey(name);
+    // Every marker's name holds an underscore; most names hold none.
+    const bool underscore = HasUnderscore(key);
     Namespace space;
     bool start;
-    if (NamespaceMarkerKey(key, space, start)) {
+    if (underscore && NamespaceMarkerKey(key, space, start)) {
       if (start && open != Namespace::None)
         ProgError("\"%s\" has %s inside %s", file, WadName(dir[i].name).c_str(),
                   WadName(dir[openAt].name).c_str());
       if (!start && open != space)
         ProgError("\"%s\" has %s without %s before it", file, WadName(dir[i].name).c_str(),
                   Namespaces[SpaceIndex(space)].starts[0]);
-      parts.push_back({key, i, 1, start ? PartKind::SpaceStart : PartKind::SpaceEnd, space});
+      add({key, i, 1, start ? PartKind::SpaceStart : PartKind::SpaceEnd, space});
       open = start ? space : Namespace::None;
       openAt = i;
       i++;
       continue;
     }
     if (open != Namespace::None) {
-      if (!IsMarkerKey(key)) parts.push_back({key, i, 1, PartKind::Member, open});
+      if (!underscore || !EndsLikeMarker(key)) add({key, i, 1, PartKind::Member, open});
       i++;
       continue;
     }
     const bool oneLevel = count == LevelEntries && i == 0 && OfTheMainWadsKind(name);
-    if (oneLevel || IsLevelMarker(name) || (i + 1 < count && OpensLevel(dir[i + 1].name))) {
+    if (oneLevel || (MayBeLevelMarker(name) && IsLevelMarker(name)) ||
+        (i + 1 < count && MayOpenLevel(dir[i + 1].name) && OpensLevel(dir[i + 1].name))) {
       if (!OfTheMainWadsKind(name)) NotUnderstood(file);
       int32_t length = PatchLevelLength(dir, count, i, oneLevel);
       if (length == 0) NotUnderstood(file);
-      parts.push_back({key, i, length, PartKind::Level, Namespace::None});
+      add({key, i, length, PartKind::Level, Namespace::None});
       i += length;
       continue;
     }
     if (IsLevelEntryKey(key)) NotUnderstood(file);
-    parts.push_back({key, i, 1, PartKind::Plain, Namespace::None});
+    add({key, i, 1, PartKind::Plain, Namespace::None});
     i++;
   }
   if (open != Namespace::None) {
@@ -314,6 +339,7 @@ std::vector<Part> ScanPatch(WadPtr wad) {
     ProgError("\"%s\" has %s without %s after it", file, WadName(dir[openAt].name).c_str(),
               n.ends[0]);
   }
+  parts.resize(made);
   return parts;
 }
 
@@ -327,14 +353,15 @@ std::vector<Part> ScanPatch(WadPtr wad) {
 struct SpriteView {
   char frame, rotation;
 };
-// The views a sprite's name (as NameKey makes it) names.
+// Byte `i` of a name's key; 0 past the name's end.
+char KeyByte(uint64_t key, int i) { return static_cast<char>((key >> (8 * i)) & 0xFF); }
+// The views a sprite's name (as NameKey makes it) names. A key is zero from
+// the name's end on, so its sixth and eighth bytes tell how long it is.
 int SpriteViews(uint64_t key, SpriteView views[2]) {
-  auto at = [key](int i) { return static_cast<char>((key >> (8 * i)) & 0xFF); };
-  const int len = KeyLength(key);
-  if (len < 6) return 0;
-  views[0] = {at(4), at(5)};
-  if (len < 8) return 1;
-  views[1] = {at(6), at(7)};
+  if (KeyByte(key, 5) == 0) return 0;
+  views[0] = {KeyByte(key, 4), KeyByte(key, 5)};
+  if (KeyByte(key, 7) == 0) return 1;
+  views[1] = {KeyByte(key, 6), KeyByte(key, 7)};
   return 2;
 }
 // A patch's view takes the place of the master directory's view of the same
@@ -343,9 +370,11 @@ bool Covers(SpriteView patch, SpriteView master) {
   return patch.frame == master.frame &&
          (patch.rotation == master.rotation || patch.rotation == '0' || master.rotation == '0');
 }
+// A sprite's four letters, as the low bytes of its key.
+uint64_t SpriteLetters(uint64_t key) { return key & 0xFFFFFFFFull; }
 // A sprite's four letters and one of its frames, as a key.
 uint64_t FrameKey(uint64_t key, char frame) {
-  return (key & 0xFFFFFFFFull) | uint64_t{static_cast<uint8_t>(frame)} << 32;
+  return SpriteLetters(key) | uint64_t{static_cast<uint8_t>(frame)} << 32;
 }
 
 // ---------------------------------------------------------------------------
@@ -368,7 +397,9 @@ struct Merge {
   // Every name of the patch: the first master node of that name (where a
   // level of that name is found, as FindMasterDir finds it) and the last
   // (which a lookup by name finds), whether that last one is outside levels
-  // and namespaces, and the last of that name in each namespace.
+  // and namespaces, and the last of that name in each namespace. Each part
+  // holds the number of its name (Part::named), so that laying it in looks
+  // nothing up again.
   struct Named {
     MDirPtr first = nullptr, last = nullptr;
     bool lastPlain = false;
@@ -394,22 +425,24 @@ struct Merge {
   std::unordered_map<MDirPtr, std::vector<MDirPtr>> before;  // other entries of levels
   std::vector<MDirPtr> atEnd;
   std::vector<MDirPtr> newSpace[SpaceCount];
-  MDirPtr newSpaceMarks[SpaceCount][2] = {};
+  // The patch's entries that start and end each namespace new to the master
+  // directory; -1 when the patch has none.
+  int32_t newSpaceMarks[SpaceCount][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
   std::vector<MDirPtr> covered;  // the sprites one sprite of the patch covers
+  std::vector<MDirPtr> slot;     // the nodes of the level being laid in
 
-  Merge(WadPtr w, const std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
+  Merge(WadPtr w, std::vector<Part>& parts, const size_t counts[SpaceCount + 1])
       : wad(w),
         names(counts[0] + counts[1] + counts[2] + counts[SpaceCount]),
         frames(2 * counts[SpriteIndex]) {
-    for (const Part& part : parts) {
+    for (Part& part : parts) {
       if (part.kind == PartKind::Level || part.kind == PartKind::Member ||
           (part.kind == PartKind::Plain && !IsMarkerKey(part.key)))
-        names.Insert(part.key);
-      if (part.kind != PartKind::Member) continue;
+        part.named = names.Insert(part.key);
+      if (part.kind != PartKind::Member || part.space != Namespace::SpriteSpace) continue;
       SpriteView views[2];
-      if (part.space == Namespace::SpriteSpace)
-        for (int v = 0, n = SpriteViews(part.key, views); v < n; v++)
-          frames.Insert(FrameKey(part.key, views[v].frame));
+      for (int v = 0, n = SpriteViews(part.key, views); v < n; v++)
+        frames.Insert(FrameKey(part.key, views[v].frame));
     }
     named.resize(names.Size());
     for (int k = 0; k < SpaceCount; k++) beforeEnd[k].reserve(counts[k]);
@@ -418,11 +451,6 @@ struct Merge {
     frameLinks.reserve(2 * frames.Size());
   }
 
-  Named* FindNamed(uint64_t key) {
-    int32_t at = names.Find(key);
-    return at < 0 ? nullptr : &named[static_cast<size_t>(at)];
-  }
-  void NoteName(MDirPtr node, bool plain) { NoteName(node, NameKey(node->dir.name), plain); }
   // Notes the node under its name; `space`: the namespace it is a member of.
   void NoteName(MDirPtr node, uint64_t key, bool plain, Namespace space = Namespace::None) {
     int32_t at = names.Find(key);
@@ -433,37 +461,48 @@ struct Merge {
     n.lastPlain = plain;
     if (space != Namespace::None) n.member[SpaceIndex(space)] = node;
   }
+  // Links the node under each frame its name names (its fifth and seventh
+  // bytes, as SpriteViews reads them) that the patch's sprites name too;
+  // once under a frame both its views show (TROOA2A8).
   void NoteFrames(MDirPtr node, uint64_t key) {
-    if (frames.Size() == 0) return;
-    SpriteView views[2];
-    for (int v = 0, n = SpriteViews(key, views); v < n; v++) {
-      const int32_t at = frames.Find(FrameKey(key, views[v].frame));
-      if (at < 0) continue;
-      frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
-      frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
-    }
+    if (frames.Size() == 0 || KeyByte(key, 5) == 0) return;
+    LinkFrame(node, FrameKey(key, KeyByte(key, 4)));
+    if (KeyByte(key, 7) != 0 && KeyByte(key, 6) != KeyByte(key, 4))
+      LinkFrame(node, FrameKey(key, KeyByte(key, 6)));
   }
-  MDirPtr* MemberSlot(Namespace space, uint64_t key) {
-    int32_t at = names.Find(key);
-    return at < 0 ? nullptr : &named[static_cast<size_t>(at)].member[SpaceIndex(space)];
+  void LinkFrame(MDirPtr node, uint64_t frameKey) {
+    const int32_t at = frames.Find(frameKey);
+    if (at < 0) return;
+    frameLinks.push_back({node, frameFirst[static_cast<size_t>(at)]});
+    frameFirst[static_cast<size_t>(at)] = static_cast<int32_t>(frameLinks.size() - 1);
   }
 
   // One pass over the master directory: levels are skipped whole, and
-  // namespaces are followed as the engines follow them.
+  // namespaces are followed as the engines follow them. Each name's key is
+  // made once: the next node's, which tells whether a level begins, is kept
+  // for the next step.
   void ReadMaster() {
     Namespace inside = Namespace::None;
-    for (MDirPtr n = MasterDir; n;) {
-      if (inside == Namespace::None && StartsMasterLevel(n)) {
+    MDirPtr n = MasterDir;
+    uint64_t key = n ? NameKey(n->dir.name) : 0;
+    while (n) {
+      MDirPtr next = n->next;
+      const uint64_t nextKey = next ? NameKey(next->dir.name) : 0;
+      // StartsMasterLevel, with the keys at hand.
+      if (inside == Namespace::None &&
+          ((MayBeLevelMarker(n->dir.name) && IsLevelMarker(n->dir.name)) ||
+           (next && (nextKey == ThingsKey || nextKey == TextMapKey)))) {
         for (int k = MasterLevelLength(n); k > 0 && n; k--, n = n->next) {
-          NoteName(n, false);
+          NoteName(n, NameKey(n->dir.name), false);
           masterTail = n;
         }
+        key = n ? NameKey(n->dir.name) : 0;
         continue;
       }
-      const uint64_t key = NameKey(n->dir.name);
+      const bool underscore = HasUnderscore(key);
       Namespace space;
       bool start;
-      if (NamespaceMarkerKey(key, space, start)) {
+      if (underscore && NamespaceMarkerKey(key, space, start)) {
         NoteName(n, key, false);
         if (start) {
           inside = space;
@@ -472,19 +511,22 @@ struct Merge {
           spaceEndPrev[SpaceIndex(space)] = masterTail;
           if (inside == space) inside = Namespace::None;
         }
+      } else if (underscore && EndsLikeMarker(key)) {
+        NoteName(n, key, false);
+      } else if (inside == Namespace::None) {
+        NoteName(n, key, true);
       } else {
-        const bool marker = IsMarkerKey(key);
-        const bool member = inside != Namespace::None && !marker;
-        NoteName(n, key, inside == Namespace::None && !marker, member ? inside : Namespace::None);
-        if (member && inside == Namespace::SpriteSpace) NoteFrames(n, key);
+        NoteName(n, key, false, inside);
+        if (inside == Namespace::SpriteSpace) NoteFrames(n, key);
       }
       masterTail = n;
-      n = n->next;
+      n = next;
+      key = nextKey;
     }
   }
 
   MDirPtr NewNode(int32_t entry) {
-    auto* node = static_cast<MDirPtr>(GetMemory(sizeof(MasterDirectory)));
+    MDirPtr node = NewPatchNode();
     node->next = nullptr;
     node->wadfile = wad;
     node->dir = wad->directory[entry];
@@ -511,7 +553,7 @@ struct Merge {
       for (int32_t k = 0; k < part.count; k++) atEnd.push_back(NewNode(part.first + k));
       return;
     }
-    std::vector<MDirPtr> slot;
+    slot.clear();
     MDirPtr n = marker;
     for (int k = MasterLevelLength(marker); k > 0 && n; k--, n = n->next) slot.push_back(n);
     const size_t count = static_cast<size_t>(part.count);
@@ -536,14 +578,13 @@ struct Merge {
   }
 
   void LayMember(const Part& part) {
-    const char* name = wad->directory[part.first].name;
-    MDirPtr* slot = MemberSlot(part.space, part.key);
-    if (part.space != Namespace::SpriteSpace || strnlen(name, 8) < 6) {
+    MDirPtr& slotted = named[static_cast<size_t>(part.named)].member[SpaceIndex(part.space)];
+    if (part.space != Namespace::SpriteSpace || KeyByte(part.key, 5) == 0) {
       // Flats, patches, and sprites whose names name no frame: by name.
-      if (*slot && !Dropped(*slot))
-        Overwrite(*slot, part.first);
+      if (slotted && !Dropped(slotted))
+        Overwrite(slotted, part.first);
       else
-        *slot = AddMember(part.space, part.first);
+        slotted = AddMember(part.space, part.first);
       return;
     }
     SpriteView views[2];
@@ -554,10 +595,14 @@ struct Merge {
       for (int32_t link = at < 0 ? -1 : frameFirst[static_cast<size_t>(at)]; link >= 0;
            link = frameLinks[static_cast<size_t>(link)].next) {
         MDirPtr m = frameLinks[static_cast<size_t>(link)].node;
-        if (Dropped(m) || std::memcmp(m->dir.name, name, 4) != 0) continue;
+        if (Dropped(m)) continue;
+        // The node's name now: it may have been overwritten since it was
+        // linked.
+        const uint64_t theirKey = NameKey(m->dir.name);
+        if (SpriteLetters(theirKey) != SpriteLetters(part.key)) continue;
         if (std::find(covered.begin(), covered.end(), m) != covered.end()) continue;
         SpriteView theirs[2];
-        const int t = SpriteViews(NameKey(m->dir.name), theirs);
+        const int t = SpriteViews(theirKey, theirs);
         bool hit = false;
         for (int k = 0; k < t; k++) hit = hit || Covers(views[v], theirs[k]);
         if (hit) covered.push_back(m);
@@ -572,12 +617,12 @@ struct Merge {
       Overwrite(node, part.first);
       for (size_t k = 1; k < covered.size(); k++) Drop(covered[k]);
     }
-    *slot = node;
+    slotted = node;
     NoteFrames(node, part.key);
   }
 
   void LayPlain(const Part& part) {
-    Named* known = IsMarkerKey(part.key) ? nullptr : FindNamed(part.key);
+    Named* known = part.named < 0 ? nullptr : &named[static_cast<size_t>(part.named)];
     if (known && known->last && known->lastPlain && !Dropped(known->last)) {
       Overwrite(known->last, part.first);
       return;
@@ -591,10 +636,20 @@ struct Merge {
   }
 
   // The master directory in its new order: each node after the new nodes
-  // that go before it, the dropped ones released, the new ones at the end.
+  // that go before it, the dropped ones released, the new ones at the end. A
+  // new sprite may itself be dropped, by a later sprite of the patch that
+  // covers it.
   void Relink() {
     MDirPtr head = MasterDir;
     MDirPtr* tail = masterTail ? &masterTail->next : &head;
+    auto emit = [&tail](MDirPtr node) {
+      if (Dropped(node)) {
+        FreeMasterNode(node);
+        return;
+      }
+      *tail = node;
+      tail = &node->next;
+    };
     if (!anyDropped && before.empty()) {
       // Only new members before the namespaces' ends: each run is spliced in
       // after the node before its end, and the rest of the master directory
@@ -616,38 +671,19 @@ struct Merge {
         if (n == spaceEnd[0] || n == spaceEnd[1] || n == spaceEnd[2])
           for (int s = 0; s < SpaceCount; s++)
             if (n == spaceEnd[s])
-              for (MDirPtr m : beforeEnd[s]) {
-                *tail = m;
-                tail = &m->next;
-              }
+              for (MDirPtr m : beforeEnd[s]) emit(m);
         if (!before.empty())
           if (auto it = before.find(n); it != before.end())
-            for (MDirPtr m : it->second) {
-              *tail = m;
-              tail = &m->next;
-            }
-        if (Dropped(n)) {
-          FreeMemory(n);
-          continue;
-        }
-        *tail = n;
-        tail = &n->next;
+            for (MDirPtr m : it->second) emit(m);
+        emit(n);
       }
     }
-    auto emit = [&tail](MDirPtr node) {
-      *tail = node;
-      tail = &node->next;
-    };
     for (MDirPtr m : atEnd) emit(m);
     for (int s = 0; s < SpaceCount; s++) {
-      if (newSpace[s].empty()) {
-        FreeMemory(newSpaceMarks[s][0]);
-        FreeMemory(newSpaceMarks[s][1]);
-        continue;
-      }
-      emit(newSpaceMarks[s][0]);
+      if (newSpace[s].empty()) continue;
+      emit(NewNode(newSpaceMarks[s][0]));
       for (MDirPtr m : newSpace[s]) emit(m);
-      emit(newSpaceMarks[s][1]);
+      emit(NewNode(newSpaceMarks[s][1]));
     }
     *tail = nullptr;
     MasterDir = head;
@@ -692,7 +728,7 @@ const char* OtherLevelFormat(MDirPtr marker) {
 }
 
 void MergePatchWad(WadPtr wad, bool newLevels) {
-  const std::vector<Part> parts = ScanPatch(wad);
+  std::vector<Part> parts = ScanPatch(wad);
   // The members of each namespace, and the other names, size the indexes.
   size_t counts[SpaceCount + 1] = {};
   for (const Part& part : parts)
@@ -707,11 +743,9 @@ void MergePatchWad(WadPtr wad, bool newLevels) {
   for (const Part& part : parts) {
     if (part.kind != PartKind::Level) continue;
     WadName level(wad->directory[part.first].name);
-    Merge::Named* known = merge.FindNamed(part.key);
-    const bool slotFound = known && known->first;
-    if (!slotFound && !newLevels)
+    MDirPtr marker = merge.named[static_cast<size_t>(part.named)].first;
+    if (!marker && !newLevels)
       ProgError("level %s of \"%s\" is not in the main WAD file", level.c_str(), wad->filename);
-    MDirPtr marker = slotFound ? known->first : nullptr;
     if (marker && MasterLevelLength(marker) < LevelEntries &&
         !(marker->next && NameIs(marker->next->dir.name, TextMapKey)))
       ProgError("level %s of \"%s\" has fewer than ten entries after it in the master directory",
@@ -729,10 +763,9 @@ void MergePatchWad(WadPtr wad, bool newLevels) {
     if (part.kind != PartKind::SpaceStart && part.kind != PartKind::SpaceEnd) continue;
     const int s = SpaceIndex(part.space);
     if (merge.spaceEnd[s]) continue;
-    MDirPtr& mark = merge.newSpaceMarks[s][part.kind == PartKind::SpaceStart ? 0 : 1];
-    if (part.kind == PartKind::SpaceStart && mark) continue;
-    FreeMemory(mark);
-    mark = merge.NewNode(part.first);
+    int32_t& mark = merge.newSpaceMarks[s][part.kind == PartKind::SpaceStart ? 0 : 1];
+    if (part.kind == PartKind::SpaceStart && mark >= 0) continue;
+    mark = part.first;
   }
 
   for (auto& [part, marker] : levels) merge.LayLevel(*part, marker);

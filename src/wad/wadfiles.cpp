@@ -40,6 +40,17 @@ int64_t StreamSize(FILE* f) {
 
 std::vector<StreamBuffer> WadBuffers;  // the open WAD files' stream buffers
 
+// The blocks of the nodes that patches add to the master directory, the
+// newest first, and the pooled nodes taken out of it since, linked by `next`.
+constexpr size_t NodesPerBlock = 512;
+struct NodeBlock {
+  NodeBlock* next;
+  size_t used;
+  MasterDirectory nodes[NodesPerBlock];
+};
+NodeBlock* NodeBlocks = nullptr;
+MDirPtr SpareNodes = nullptr;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -291,6 +302,7 @@ void OpenMainWad(const char* named) {
     node->next = nullptr;
     node->wadfile = wad;
     node->dir = wad->directory[i];
+    node->pooled = false;
     *tail = node;
     tail = &node->next;
   }
@@ -334,12 +346,44 @@ void CloseWadFiles() {
   MasterDir = nullptr;
   while (node) {
     MDirPtr next = node->next;
-    FreeMemory(node);
+    if (!node->pooled) FreeMemory(node);
     node = next;
+  }
+  SpareNodes = nullptr;
+  while (NodeBlocks) {
+    NodeBlock* next = NodeBlocks->next;
+    FreeMemory(NodeBlocks);
+    NodeBlocks = next;
   }
   MapLevels = false;
   NumEpisodes = 3;
   MainWadFound.clear();
+}
+
+MDirPtr NewPatchNode() {
+  MDirPtr node = SpareNodes;
+  if (node) {
+    SpareNodes = node->next;
+  } else {
+    if (!NodeBlocks || NodeBlocks->used == NodesPerBlock) {
+      auto* block = static_cast<NodeBlock*>(GetMemory(sizeof(NodeBlock)));
+      block->next = NodeBlocks;
+      block->used = 0;
+      NodeBlocks = block;
+    }
+    node = &NodeBlocks->nodes[NodeBlocks->used++];
+  }
+  node->pooled = true;
+  return node;
+}
+
+void FreeMasterNode(MDirPtr node) {
+  if (!node->pooled) {
+    FreeMemory(node);
+    return;
+  }
+  node->next = SpareNodes;
+  SpareNodes = node;
 }
 
 MDirPtr FindMasterDir(MDirPtr from, const char* name) {
