@@ -670,8 +670,7 @@ bool InsideSector(const Checker& c, const SectorBoundaries& b, int sector, doubl
   for (uint32_t i = b.slotStart[slot]; i < b.slotStart[slot + 1]; i++) {
     const SectorBoundaries::Line& line = b.lines[i];
     if ((line.ay > below) == (line.by > below)) continue;
-    const double x =
-        line.ax + (py - line.ay) * (double(line.bx) - line.ax) / (double(line.by) - line.ay);
+    const double x = XOnLineAt({line.ax, line.ay}, {line.bx, line.by}, py);
     if (right ? x > px : x < px) inside = !inside;
   }
   return inside;
@@ -700,7 +699,7 @@ void CheckFacing(Checker& c) {
       by = a.y - side;
     } else {
       const double y = std::floor((double(a.y) + b.y) / 2) + 0.5;
-      const double x = a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      const double x = XOnLineAt(a, b, y);
       // A line running towards +y has its front towards +x.
       const double side = b.y > a.y ? Nudge : -Nudge;
       fx = x + side;
@@ -935,9 +934,7 @@ void CheckNodes(Checker& c, const std::vector<uint8_t>& nodeBytes) {
         byLines = SectorAtPoint(c.grid, l, x, y);  // a tie: the ray's own order
       } else if (next < across.size()) {
         const LineFacts& f = c.lineFacts[size_t(across[next].line)];
-        const double cross =
-            (double(f.b.x) - f.a.x) * (y - f.a.y) - (double(f.b.y) - f.a.y) * (x - f.a.x);
-        byLines = SectorOfHit(l, {across[next].line, cross < 0});
+        byLines = SectorOfHit(l, {across[next].line, OnFrontSide(f.a, f.b, x, y)});
       }
       if (byLines < 0 || reported[size_t(byLines)] || SectorByNodes(nodes, x, y) == byLines)
         continue;

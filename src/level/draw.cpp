@@ -626,7 +626,7 @@ void PointRightOf(const Model& m, int32_t h, double& px, double& py) {
   const int32_t lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
   py = std::floor((lo + hi) / 2.0) + 0.5;
   if (py >= hi) py = (lo + hi) / 2.0;
-  px = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+  px = XOnLineAt(a, b, py);
   px += b.y > a.y ? Nudge : -Nudge;
 }
 

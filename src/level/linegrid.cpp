@@ -97,12 +97,11 @@ void ForCellsOnSegment(const LineGrid& g, MapPoint a, MapPoint b, Visit visit) {
     return;
   }
   const double size = double(int64_t(1) << g.shift);
-  auto xAt = [&](double y) { return a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y); };
   for (int r = r0; r <= r1; r++) {
     // The band's y range, the edge rows stretching to the segment's ends.
     const double ylo = r == r0 ? std::min(a.y, b.y) : g.originY + r * size;
     const double yhi = r == r1 ? std::max(a.y, b.y) : g.originY + (r + 1) * size;
-    const double xl = xAt(ylo), xh = xAt(yhi);
+    const double xl = XOnLineAt(a, b, ylo), xh = XOnLineAt(a, b, yhi);
     const double xlo = std::min(xl, xh), xhi = std::max(xl, xh);
     // One unit either way takes in the rounding of the band's ends.
     const int c0 = ColumnOf(g, xlo - 1), c1 = ColumnOf(g, xhi + 1);
@@ -216,11 +215,10 @@ RayHit FirstLineToTheRight(const LineGrid& g, const LevelView& l, double px, dou
       MapPoint a, b;
       if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) return;
       if ((a.y > py) == (b.y > py)) return;
-      const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      const double x = XOnLineAt(a, b, py);
       if (x <= px || x >= best) return;
       best = x;
-      const double cross = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
-      hit = {line, cross < 0};
+      hit = {line, OnFrontSide(a, b, px, py)};
     });
     // A crossing inside this column is nearer than any in the next; the
     // last column also holds whatever lies beyond the grid.
@@ -251,7 +249,7 @@ void LinesAcrossRow(const LineGrid& g, const LevelView& l, double py,
       MapPoint a, b;
       if (line >= l.numLineDefs || !LineEnds(l, line, a, b)) continue;
       if ((a.y > py) == (b.y > py)) continue;
-      const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      const double x = XOnLineAt(a, b, py);
       if (x >= lo && x < hi) out.push_back({x, line});
     }
   }

@@ -46,6 +46,17 @@ constexpr bool OnSegment(MapPoint p, MapPoint a, MapPoint b) {
          (a.y < b.y ? a.y <= p.y && p.y <= b.y : b.y <= p.y && p.y <= a.y);
 }
 
+// Where the line through a and b (not level) is at height y.
+inline double XOnLineAt(MapPoint a, MapPoint b, double y) {
+  return a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+}
+
+// Whether (px, py) lies to the right of the way from a to b: a line's front
+// side, for points off it.
+inline bool OnFrontSide(MapPoint a, MapPoint b, double px, double py) {
+  return (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x) < 0;
+}
+
 // How two segments a-b and c-d lie to each other (neither of zero length).
 enum class SegmentMeet : uint8_t {
   Apart,    // no common point
